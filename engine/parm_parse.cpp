@@ -39,7 +39,7 @@ class ParmScan {
   void TakeValue(int length, int number) {
     ParmEntry& buffer = work_.PQ.Buffer();
     buffer.MyParm.assign(text_.substr(offset_, static_cast<std::size_t>(length)));
-    buffer.ParmNo = static_cast<std::uint8_t>(number & 0xFF);
+    buffer.ParmNo = number;
     if (!work_.PQ.Append()) {
       std::string message(kAppendFailed);
       message.append(work_.PQ.Error());
@@ -56,6 +56,22 @@ class ParmScan {
 };
 
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+// An upper-case N at `pos` that opens a literal holding only bytes below
+// 128, up to its closing quote or the end of the text.
+bool IsDroppableN(const ParmScan& scan, int pos) {
+  if (scan.At(pos) != 'N' || scan.At(pos + 1) != '\'') return false;
+  for (int p = pos + 2; p <= scan.ParmLen; ++p) {
+    const char c = scan.At(p);
+    if (c == '\'') {
+      if (scan.At(p + 1) != '\'') return true;
+      ++p;  // '' stands for one quote inside the literal
+    } else if (static_cast<unsigned char>(c) >= 0x80) {
+      return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -138,8 +154,10 @@ void ParseNamedParms(RepairWork& work) {
       if (c == '=') {
         inName = false;
         if (pos < scan.ParmLen) {
-          // N'abc' is stored as 'abc'.
-          if (scan.At(pos + 1) == 'N') ++pos;
+          // N'abc' is stored as 'abc', but only where that changes nothing:
+          // NULL keeps its N, and a literal with bytes from 128 on would
+          // lose its characters as a varchar.
+          if (IsDroppableN(scan, pos + 1)) ++pos;
           scan.DropThroughPos();
         }
       } else if (IsDigit(c)) {

@@ -27,7 +27,7 @@ void ParmQueue::SortByNumber() {
 
 bool ParmQueue::FindByNumber() {
   auto it = std::lower_bound(entries_.begin(), entries_.end(), buffer_.ParmNo,
-                             [](const ParmEntry& e, std::uint8_t no) { return e.ParmNo < no; });
+                             [](const ParmEntry& e, std::int32_t no) { return e.ParmNo < no; });
   if (it == entries_.end() || it->ParmNo != buffer_.ParmNo) {
     error_ = kEntryNotFound;
     return false;

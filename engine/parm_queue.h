@@ -11,7 +11,7 @@
 namespace morwick {
 
 struct ParmEntry {
-  std::uint8_t ParmNo = 0;  // PQ:PARMNO
+  std::int32_t ParmNo = 0;  // PQ:PARMNO
   std::string MyParm;       // PQ:MYPARM, the value's whole text
 };
 

@@ -101,12 +101,15 @@ void RepairSql(RepairWork& work) {
     work.Pos = FirstOccurrence(upper, opening);
     if (work.Pos != 0) break;
   }
-  if (work.Pos != 0) ExtractStatement(work);
+  // Only a statement taken out of its literal has its quotes doubled; any
+  // other text is plain SQL already, where '' is an escape that must stay.
+  const bool extracted = work.Pos != 0;
+  if (extracted) ExtractStatement(work);
 
   work.PQ.Empty();
   work.PQ.Clear();
   ParseParameters(work);
-  CollapseQuotes(work);
+  if (extracted) CollapseQuotes(work);
 
   for (std::string_view token : kClauseTokens) {
     work.NoteStore(work.SearchFor.Store(token));

@@ -22,6 +22,18 @@ Placeholder ReadPlaceholder(std::string_view text, int pos, int textLen) {
   return p;
 }
 
+Placeholder WithAllDigits(std::string_view text, int pos, int textLen, Placeholder p) {
+  if (p.length == 0) return p;
+  int next = pos + p.length;
+  // Nine digits still fit an int; no queue holds that many values.
+  for (int digits = 2; next <= textLen && IsDigit(text[static_cast<std::size_t>(next - 1)]) && digits < 9; ++digits) {
+    p.number = p.number * 10 + (text[static_cast<std::size_t>(next - 1)] - '0');
+    ++p.length;
+    ++next;
+  }
+  return p;
+}
+
 void SubstituteParms(RepairWork& work) {
   work.InQuote = false;
   work.TextLen = work.ClipOut.TextLen();
@@ -33,11 +45,15 @@ void SubstituteParms(RepairWork& work) {
   // last character cannot begin a placeholder, so it starts one before.
   while (--work.Pos > 0) {
     if (work.ClipOut.At(work.Pos) != '@') continue;
-    const Placeholder p = ReadPlaceholder(work.ClipOut.View(), work.Pos, work.TextLen);
+    Placeholder p = ReadPlaceholder(work.ClipOut.View(), work.Pos, work.TextLen);
     if (p.length == 0) continue;
 
-    work.PQ.Buffer().ParmNo = static_cast<std::uint8_t>(p.number);
-    if (!work.PQ.FindByNumber()) {
+    // @P120 among 120 values means parameter 120, not @P12 and a 0.
+    const Placeholder whole = WithAllDigits(work.ClipOut.View(), work.Pos, work.TextLen, p);
+    work.PQ.Buffer().ParmNo = whole.number;
+    if (whole.length != p.length && work.PQ.FindByNumber()) {
+      p = whole;
+    } else if (work.PQ.Buffer().ParmNo = p.number; !work.PQ.FindByNumber()) {
       // On Ignore the buffer's value goes in: the last one found, or the
       // last one the parser took.
       std::string message(kLookupFailed);

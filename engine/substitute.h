@@ -9,13 +9,17 @@ namespace morwick {
 
 // A placeholder: "@", an optional P or p, one or two digits.
 struct Placeholder {
-  int number = 0;  // 0 to 99
+  int number = 0;  // 0 to 99, more with WithAllDigits
   int length = 0;  // 2 to 4; 0 when no placeholder starts here
 };
 
 // Reads the placeholder that begins at 1-based `pos` of `text`, whose last
 // character is at `textLen`.
 Placeholder ReadPlaceholder(std::string_view text, int pos, int textLen);
+
+// `p` as read by ReadPlaceholder, extended over the digits that follow it,
+// for a queue that numbers its values beyond 99.
+Placeholder WithAllDigits(std::string_view text, int pos, int textLen, Placeholder p);
 
 void SubstituteParms(RepairWork& work);
 

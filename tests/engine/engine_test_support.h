@@ -51,7 +51,7 @@ class EngineTest : public ::testing::Test {
   }
 
   void Append(int number, std::string_view value) {
-    work->PQ.Buffer().ParmNo = static_cast<std::uint8_t>(number);
+    work->PQ.Buffer().ParmNo = number;
     work->PQ.Buffer().MyParm = value;
     ASSERT_TRUE(work->PQ.Append());
   }

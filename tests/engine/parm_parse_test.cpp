@@ -60,7 +60,7 @@ TEST_F(ParseTest, PositionalCountsFromTheFirstNumberItIsGiven) {
   Verify(ParsePositionalParms, {"zero-based", ",N'EMEA',1000\r\n", {{0, "N'EMEA'"}, {1, "1000"}}});
 }
 
-TEST_F(ParseTest, PositionalNumbersWrapAfter255) {
+TEST_F(ParseTest, PositionalNumbersGoOnPast255) {
   std::string text;
   for (int i = 1; i <= 257; ++i) text += "," + std::to_string(i);
   SetParmText(text);
@@ -68,8 +68,8 @@ TEST_F(ParseTest, PositionalNumbersWrapAfter255) {
   const Entries entries = QueueEntries();
   ASSERT_EQ(entries.size(), 257u);
   EXPECT_EQ(entries[254], (std::pair<int, std::string>{255, "255"}));
-  EXPECT_EQ(entries[255], (std::pair<int, std::string>{0, "256"}));
-  EXPECT_EQ(entries[256], (std::pair<int, std::string>{1, "257"}));
+  EXPECT_EQ(entries[255], (std::pair<int, std::string>{256, "256"}));
+  EXPECT_EQ(entries[256], (std::pair<int, std::string>{257, "257"}));
 }
 
 TEST_F(ParseTest, PositionalKeepsALongValueWhole) {
@@ -85,8 +85,12 @@ TEST_F(ParseTest, Named) {
        {{0, "'ann@example.com'"}, {1, "12"}}},
       {"only the first three digits count", ",@p1234=5", {{123, "5"}}},
       {"a name without digits is number 0", ",@x=5", {{0, "5"}}},
-      {"numbers keep their low 8 bits", ",@300=5", {{44, "5"}}},
+      {"numbers past 255 stay whole", ",@300=5", {{300, "5"}}},
       {"only an upper-case N is dropped", ",@1=n'x'", {{1, "n'x'"}}},
+      {"NULL keeps its N", ",@1=NULL,@2=N'x'", {{1, "NULL"}, {2, "'x'"}}},
+      {"a literal with bytes from 128 on keeps its N", ",@1=N'\xE6\x9D\xB1',@2=N'O''Br\xC3\xA9'", {{1, "N'\xE6\x9D\xB1'"}, {2, "N'O''Br\xC3\xA9'"}}},
+      {"a byte from 128 on after the literal does not count", ",@1=N'a''b',@2='\xC3\xA9'", {{1, "'a''b'"}, {2, "'\xC3\xA9'"}}},
+      {"an unclosed literal is judged up to the end", ",@1=N'ab", {{1, "'ab"}}},
       {"a space after the equals sign is a value", ",@1= 5", {{1, " "}}},
       {"without a comma nothing is stored", "@1=5", {}},
       {"a line end closes the list", ",@0=5\r\n@1=6", {{0, "5"}}},

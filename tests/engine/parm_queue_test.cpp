@@ -9,7 +9,7 @@ namespace morwick {
 namespace {
 
 void AppendValue(ParmQueue& q, int number, std::string value) {
-  q.Buffer().ParmNo = static_cast<std::uint8_t>(number);
+  q.Buffer().ParmNo = number;
   q.Buffer().MyParm = std::move(value);
   ASSERT_TRUE(q.Append());
 }

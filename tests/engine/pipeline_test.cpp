@@ -45,6 +45,8 @@ TEST_F(RepairTest, WholeRepairs) {
        "exec x N' SELECT a FROM t'"},
       {"a doubled quote at the very end", "N'SELECT a FROM t WHERE b = ''", "SELECT a\nFROM t\nWHERE b = '"},
       {"the closing quote as the last character", "N'SELECT a FROM t'", "SELECT a\nFROM t"},
+      {"plain SQL keeps its doubled quotes", "select a from t where n = 'O''Brien'",
+       "select a\nfrom t\nwhere n = 'O''Brien'"},
       {"a keyword inside a literal stays", "select a, b from t where x = 'a from b' order by a",
        "select a, b\nfrom t\nwhere x = 'a from b'\norder by a"},
       {"a literal in the statement",
