@@ -2,6 +2,7 @@
 // writes the result to standard output, as the desktop app would leave it on
 // the clipboard.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,10 +18,11 @@
 
 namespace {
 
-constexpr int kExitStopped = 1;    // a stop message was answered with Ignore
+constexpr int kExitStopped = 1;  // a stop message was answered with Ignore
 constexpr int kExitUnchanged = 2;  // the input came back as it was, see stderr
 constexpr int kExitUsage = 64;
 constexpr int kExitNoInput = 66;
+constexpr int kExitCannotWrite = 74;  // standard output did not take it all
 
 constexpr std::string_view kUsage =
     "usage: morwick-fix [--trace] [FILE]\n"
@@ -34,11 +36,49 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 0 repaired, 1 a parameter was missing (the repair went on),\n"
     "2 the input was written back unchanged (see standard error), 64 usage error,\n"
-    "66 FILE could not be read.\n";
+    "66 the input could not be read, 74 standard output could not be written.\n";
 
+// Messages on standard error: if even that fails there is nobody left to tell.
 void Write(std::FILE* to, std::string_view text) {
   if (!text.empty()) std::fwrite(text.data(), 1, text.size(), to);
 }
+
+void SayError(std::string_view what, int error) {
+  Write(stderr, "morwick-fix: ");
+  Write(stderr, what);
+  Write(stderr, ": ");
+  Write(stderr, std::strerror(error));
+  Write(stderr, "\n");
+}
+
+// Everything meant for standard output goes through here, so that a result
+// only part of which arrived is never reported as a success.
+class Output {
+ public:
+  void Put(std::string_view text) {
+    if (error_ != 0 || text.empty()) return;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) Fail();
+  }
+
+  // Hands the buffered rest to the system and says whether all of it went.
+  bool Finish() {
+    if (error_ == 0) {
+      errno = 0;
+      if (std::fflush(stdout) != 0 || std::ferror(stdout)) Fail();
+    }
+    if (error_ != 0) SayError("cannot write standard output", error_);
+    return error_ == 0;
+  }
+
+ private:
+  void Fail() { error_ = errno != 0 ? errno : EIO; }
+
+  int error_ = 0;
+};
+
+// Ends the program after `code`, unless standard output failed on the way.
+int Finish(Output& out, int code) { return out.Finish() ? code : kExitCannotWrite; }
 
 class FilterHost : public morwick::RepairHost {
  public:
@@ -70,11 +110,14 @@ class FilterHost : public morwick::RepairHost {
   bool stopped_ = false;
 };
 
-bool ReadAll(std::FILE* from, std::string& into) {
+// Returns 0, or the error that stopped the reading.
+int ReadAll(std::FILE* from, std::string& into) {
   char chunk[1 << 16];
   std::size_t got;
+  errno = 0;
   while ((got = std::fread(chunk, 1, sizeof chunk, from)) > 0) into.append(chunk, got);
-  return !std::ferror(from);
+  if (!std::ferror(from)) return 0;
+  return errno != 0 ? errno : EIO;
 }
 
 }  // namespace
@@ -86,6 +129,12 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
+#ifdef SIGPIPE
+  // A reader that goes away early (| head) is a failed write to report, not
+  // a reason to die without a word.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+  Output out;
   bool trace = false;
   const char* path = nullptr;
   bool optionsDone = false;
@@ -94,11 +143,11 @@ int main(int argc, char** argv) {
     if (!optionsDone && arg == "--") {
       optionsDone = true;
     } else if (!optionsDone && arg == "--help") {
-      Write(stdout, kUsage);
-      return 0;
+      out.Put(kUsage);
+      return Finish(out, 0);
     } else if (!optionsDone && arg == "--version") {
-      Write(stdout, "morwick-fix 2.1.0\n");
-      return 0;
+      out.Put("morwick-fix 2.1.0\n");
+      return Finish(out, 0);
     } else if (!optionsDone && arg == "--trace") {
       trace = true;
     } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
@@ -118,21 +167,17 @@ int main(int argc, char** argv) {
 
   std::string input;
   if (path == nullptr || std::string_view(path) == "-") {
-    if (!ReadAll(stdin, input)) {
-      Write(stderr, "morwick-fix: cannot read standard input\n");
+    if (const int error = ReadAll(stdin, input); error != 0) {
+      SayError("cannot read standard input", error);
       return kExitNoInput;
     }
   } else {
     std::FILE* file = std::fopen(path, "rb");
-    const bool ok = file != nullptr && ReadAll(file, input);
-    const int error = errno;
+    int error = file == nullptr ? errno : ReadAll(file, input);
     if (file != nullptr) std::fclose(file);
-    if (!ok) {
-      Write(stderr, "morwick-fix: cannot read '");
-      Write(stderr, path);
-      Write(stderr, "': ");
-      Write(stderr, std::strerror(error));
-      Write(stderr, "\n");
+    if (file == nullptr && error == 0) error = ENOENT;
+    if (error != 0) {
+      SayError("cannot read '" + std::string(path) + "'", error);
       return kExitNoInput;
     }
   }
@@ -140,9 +185,9 @@ int main(int argc, char** argv) {
   // An editor that pipes text through this filter replaces it with what comes
   // out, so a text that cannot be repaired whole comes out unchanged.
   if (!morwick::FitsBuffer(input)) {
-    Write(stdout, input);
+    out.Put(input);
     Write(stderr, "morwick-fix: the input holds more than 15000 characters; it was left unchanged.\n");
-    return kExitUnchanged;
+    return Finish(out, kExitUnchanged);
   }
 
   FilterHost host(trace);
@@ -151,10 +196,10 @@ int main(int argc, char** argv) {
   morwick::RepairSql(*work);
 
   if (work->TextCut) {
-    Write(stdout, input);
+    out.Put(input);
     Write(stderr, "morwick-fix: the repaired text is longer than 15000 characters; the input was left unchanged.\n");
-    return kExitUnchanged;
+    return Finish(out, kExitUnchanged);
   }
-  Write(stdout, work->ClipOut.Text());
-  return host.Stopped() ? kExitStopped : 0;
+  out.Put(work->ClipOut.Text());
+  return Finish(out, host.Stopped() ? kExitStopped : 0);
 }
