@@ -2,9 +2,11 @@
 
 #include <array>
 
+#include "call_reader.h"
 #include "layout.h"
 #include "parm_parse.h"
 #include "substitute.h"
+#include "substitute_names.h"
 
 namespace morwick {
 namespace {
@@ -70,6 +72,23 @@ void ParseParameters(RepairWork& work) {
   ParsePositionalParms(work);
 }
 
+// Clause keywords on new lines, then long lines wrapped; the line lengths
+// are those of the statement with its placeholders.
+void LayOut(RepairWork& work) {
+  for (std::string_view token : kClauseTokens) {
+    work.NoteStore(work.SearchFor.Store(token));
+    BreakClauses(work);
+  }
+
+  work.TextLen = work.ClipOut.TextLen();
+  for (const WrapPass& pass : kWrapPasses) {
+    work.NoteStore(work.SearchFor.Store(pass.searchFor));
+    work.SearchTail = pass.searchTail;
+    work.LineLimit = pass.lineLimit;
+    WrapLines(work);
+  }
+}
+
 }  // namespace
 
 std::string TraceLine(std::string_view text) {
@@ -95,6 +114,14 @@ void RepairSql(RepairWork& work) {
     return;
   }
 
+  // A call of one of the system procedures is read as the server binds it;
+  // everything else goes the way of the statement literal and PQ.
+  std::string_view statement;
+  if (ReadCapturedCall(work.ClipIn.Text(), statement, work.Bound)) {
+    RepairBoundStatement(work, statement, true);
+    return;
+  }
+
   const std::string upper = UpperCopy(work.ClipOut.Text());
   work.Pos = 0;
   for (std::string_view opening : kOpenings) {
@@ -110,21 +137,19 @@ void RepairSql(RepairWork& work) {
   work.PQ.Clear();
   ParseParameters(work);
   if (extracted) CollapseQuotes(work);
-
-  for (std::string_view token : kClauseTokens) {
-    work.NoteStore(work.SearchFor.Store(token));
-    BreakClauses(work);
-  }
-
-  work.TextLen = work.ClipOut.TextLen();
-  for (const WrapPass& pass : kWrapPasses) {
-    work.NoteStore(work.SearchFor.Store(pass.searchFor));
-    work.SearchTail = pass.searchTail;
-    work.LineLimit = pass.lineLimit;
-    WrapLines(work);
-  }
-
+  LayOut(work);
   if (work.PQ.Count() > 0) SubstituteParms(work);
+  DropQuotedBreaks(work);
+}
+
+void RepairBoundStatement(RepairWork& work, std::string_view statement, bool quotesDoubled) {
+  work.PQ.Empty();
+  work.PQ.Clear();
+  work.NoteStore(work.ClipOut.Store(statement));
+  work.TextLen = work.ClipOut.TextLen();
+  if (quotesDoubled) CollapseQuotes(work);
+  LayOut(work);
+  if (work.Bound.BoundCount() > 0) SubstituteNames(work);
   DropQuotedBreaks(work);
 }
 

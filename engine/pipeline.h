@@ -22,6 +22,11 @@ void Trace(RepairHost& host, std::string_view text);
 // Repairs ClipIn into ClipOut.
 void RepairSql(RepairWork& work);
 
+// The road of a statement that a reader took out of a call or a log, with
+// the values it bound in RepairWork::Bound: ClipOut receives `statement`,
+// whose quotes are collapsed when it came out of a literal.
+void RepairBoundStatement(RepairWork& work, std::string_view statement, bool quotesDoubled);
+
 // Steps of RepairSql.
 void ExtractStatement(RepairWork& work);
 void CollapseQuotes(RepairWork& work);

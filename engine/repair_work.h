@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "bound_values.h"
 #include "parm_queue.h"
 #include "repair_host.h"
 
@@ -157,6 +158,9 @@ struct RepairWork {
 
   std::uint8_t ParenDepth = 0;
   ParmQueue PQ;
+  // What a recognised call or log excerpt binds to its statement's names;
+  // the road through PQ is not taken then.
+  BoundValues Bound;
 
   bool InBracket = false;
   bool InDoubleQuote = false;

@@ -1,0 +1,49 @@
+// Reads a captured call of sp_executesql, sp_prepexec, sp_prepare or
+// sp_cursorprepexec the way the server binds it: which argument is the
+// statement, which names it declares, and which value each name receives.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "bound_values.h"
+
+namespace morwick {
+
+struct CallArgument {
+  enum class Kind : std::uint8_t {
+    kLiteral,   // '...', N'...' or n'...', quotes included
+    kVariable,  // @name, without a following OUTPUT
+    kWord,      // 5, NULL, DEFAULT, 0x0A ...
+  };
+
+  std::string_view name;  // without its @; empty for a positional argument
+  Kind kind = Kind::kWord;
+  std::string_view value;  // as written
+};
+
+// The arguments of the list that begins at `from` (just after a procedure's
+// name), up to the first place where no argument can be read. `end`
+// receives the offset just after the last argument read.
+std::vector<CallArgument> ReadCallArguments(std::string_view text, std::size_t from, std::size_t* end = nullptr);
+
+// The offset of the first of `names` (upper case) that stands in `text` at
+// or after `from` as a word, letter case ignored, and which of them it is;
+// npos when none does.
+struct WordFound {
+  std::size_t at = std::string_view::npos;
+  std::size_t which = 0;
+};
+WordFound FindWord(std::string_view text, std::size_t from, const std::string_view* names, std::size_t count);
+
+// The names a declaration list declares, in order: `@P1 int,@P2 decimal(18,2)`.
+std::vector<std::string_view> DeclaredNames(std::string_view list);
+
+// True when `text` holds such a call whose statement is a literal: then
+// `statement` is that literal's content, its quotes still doubled, and
+// `values` holds the declared names and what the call binds to them.
+bool ReadCapturedCall(std::string_view text, std::string_view& statement, BoundValues& values);
+
+}  // namespace morwick

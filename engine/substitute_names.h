@@ -1,0 +1,19 @@
+// Puts the values a reader bound (RepairWork::Bound) in place of the
+// placeholders of ClipOut, in whatever form the reader's source writes them.
+#pragma once
+
+#include <string_view>
+
+#include "repair_work.h"
+
+namespace morwick {
+
+inline constexpr std::string_view kLookupFailed = "Error on Get Q Pointer:";
+inline constexpr std::string_view kNoSuchEntry = "/Entry Not Found";
+
+// Right to left like SubstituteParms: a value once in is never examined. A
+// placeholder that is declared but given nothing shows the stop message and
+// stays as it is after Ignore.
+void SubstituteNames(RepairWork& work);
+
+}  // namespace morwick
