@@ -8,7 +8,7 @@
 #   name.out         expected standard output; without it, the input itself
 #   name.err         expected standard error; without it, nothing
 #   name.err-prefix  instead of name.err: what standard error must begin with
-#   name.code        expected exit status; without it, 0
+#   name.code        expected exit status (or name.rc, as the real captures name it); without it, 0
 #   name.args        arguments, one per line; @IN stands for the input's path
 
 foreach(var FILTER CASE WORK)
@@ -45,6 +45,8 @@ set(failures "")
 set(expected_code 0)
 if(EXISTS "${CASE}.code")
   file(STRINGS "${CASE}.code" expected_code LIMIT_COUNT 1)
+elseif(EXISTS "${CASE}.rc")
+  file(STRINGS "${CASE}.rc" expected_code LIMIT_COUNT 1)
 endif()
 if(NOT "${code}" STREQUAL "${expected_code}")
   string(APPEND failures "exit status ${code}, expected ${expected_code}\n")
