@@ -22,7 +22,7 @@ const QByteArray kMainExample =
     "a.id = @P1 AND a.name = @P2 ORDER BY a.name',5,N'O''Brien'\r\n";
 const QByteArray kMainRepaired =
     "SELECT a.id, a.name\nFROM customer a\nWHERE a.id = 5 AND a.name = N'O''Brien'\nORDER BY a.name";
-const QByteArray kStopExample = "exec sp_executesql N'SELECT a FROM t WHERE a = @P3',N'@P1 int',5";
+const QByteArray kStopExample = "exec p N'SELECT a FROM t WHERE a = @P3',N'@P1 int',5";
 const QByteArray kStopRepaired = "SELECT a\nFROM t\nWHERE a = 5";
 const QByteArray kStopText = "Error on Get Q Pointer:3/Entry Not Found";
 const QByteArray kUnicodeExample =
