@@ -1,0 +1,261 @@
+// Captured calls of the system procedures read as the server binds them: the
+// argument reader, the roles of each procedure, the binding of values to
+// declared names, and the substitution by name.
+#include <string>
+#include <vector>
+
+#include "engine/call_reader.h"
+#include "engine/substitute_names.h"
+#include "engine_test_support.h"
+
+namespace morwick::test {
+namespace {
+
+// An argument as "name=kind:value", with name empty for a positional one
+// and kind L, V or W.
+std::string Describe(const std::vector<CallArgument>& args) {
+  std::string out;
+  for (const CallArgument& a : args) {
+    if (!out.empty()) out += " | ";
+    const char kind = a.kind == CallArgument::Kind::kLiteral ? 'L' : a.kind == CallArgument::Kind::kVariable ? 'V' : 'W';
+    out.append(a.name).append("=").append(1, kind).append(":").append(a.value);
+  }
+  return out;
+}
+
+TEST(CallArgumentsTest, ReadsEachKindOfToken) {
+  struct Case {
+    const char* name;
+    std::string list;
+    std::string args;
+  };
+  const Case cases[] = {
+      {"literals in each prefix", " N'a',n'b','c'", "=L:N'a' | =L:n'b' | =L:'c'"},
+      {"a doubled quote stays inside", " N'O''Brien',1", "=L:N'O''Brien' | =W:1"},
+      {"words", " 5,-1.5,NULL,DEFAULT,0x0A", "=W:5 | =W:-1.5 | =W:NULL | =W:DEFAULT | =W:0x0A"},
+      {"variables with and without OUTPUT", " @p1 output,@p2 OUT,@p3", "=V:@p1 | =V:@p2 | =V:@p3"},
+      {"OUTPUT only as a word", " @p1 outputs", "=V:@p1"},
+      {"named arguments, blanks around =", " @a = 1,@B=N'x', @c\t=\r\n@v out", "a=W:1 | B=L:N'x' | c=V:@v"},
+      {"comments between tokens", " /* x */ 1 -- y\r\n, /* unclosed", "=W:1"},
+      {"arguments on lines of their own", " \r\nN'a',\r\nN'b',\r\n9,10", "=L:N'a' | =L:N'b' | =W:9 | =W:10"},
+      {"an unclosed literal ends the list", " 1,N'abc", "=W:1"},
+      {"an empty argument ends the list", " 1,,2", "=W:1"},
+      {"an @ without a name is no value", " 1,@ ,2", "=W:1"},
+      {"the list ends at what follows it", " N'a',5\r\nselect @p1", "=L:N'a' | =W:5"},
+      {"a word stops at a semicolon", " 5;select 1", "=W:5"},
+      {"name characters include UTF-8 bytes", " @n\xC3\xA9=1", "n\xC3\xA9=W:1"},
+      {"nothing", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Describe(ReadCallArguments(c.list, 0)), c.args);
+  }
+}
+
+TEST(CallArgumentsTest, ProcedureNameMustStandAsAWord) {
+  const std::string_view names[] = {"SP_EXECUTESQL", "SP_PREPEXEC"};
+  struct Case {
+    const char* text;
+    std::size_t at;
+    std::size_t which;
+  };
+  const Case cases[] = {
+      {"exec [sys].[sp_executesql] N'x'", 12, 0},
+      {"exec dbo.SP_PrepExec 1", 9, 1},
+      {"exec sp_executesqlx N'x'; exec sp_prepexec", 31, 1},
+      {"x_sp_executesql sp_executesql", 16, 0},
+      {"sp_executesql", 0, 0},
+      {"exec sp_executesql2", std::string_view::npos, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const WordFound found = FindWord(c.text, 0, names, 2);
+    EXPECT_EQ(found.at, c.at);
+    if (found.at != std::string_view::npos) {
+      EXPECT_EQ(found.which, c.which);
+    }
+  }
+}
+
+TEST(CallArgumentsTest, DeclaredNames) {
+  struct Case {
+    const char* list;
+    std::vector<std::string_view> names;
+  };
+  const Case cases[] = {
+      {"@P1 int,@P2 nvarchar(20)", {"P1", "P2"}},
+      {"@a decimal(18,2),@b int", {"a", "b"}},
+      {" @a int,\r\n\t@b int", {"a", "b"}},
+      {"@a int),@b int", {"a", "b"}},
+      {"@a int,x int,@ int,@c int", {"a", "c"}},
+      {"@__name_0 nvarchar(4000)", {"__name_0"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    EXPECT_EQ(DeclaredNames(c.list), c.names);
+  }
+}
+
+// What a reading binds: "name=value", "name!" for a declared name nobody
+// speaks of, "name~" for one whose placeholders stay silently.
+struct CallCase {
+  const char* name;
+  std::string text;
+  std::string statement;
+  std::vector<std::string> lookups;
+};
+
+void VerifyCall(const CallCase& c) {
+  SCOPED_TRACE(c.name);
+  BoundValues values;
+  std::string_view statement;
+  ASSERT_TRUE(ReadCapturedCall(c.text, statement, values));
+  EXPECT_EQ(statement, c.statement);
+  for (const std::string& lookup : c.lookups) {
+    const std::size_t mark = lookup.find_first_of("=!~");
+    const std::string name = lookup.substr(0, mark);
+    const std::string* value = nullptr;
+    switch (values.Find(name, &value)) {
+      case BoundValues::Lookup::kValue:
+        EXPECT_EQ(name + "=" + *value, lookup);
+        break;
+      case BoundValues::Lookup::kMissing:
+        EXPECT_EQ(name + "!", lookup);
+        break;
+      case BoundValues::Lookup::kStays:
+        EXPECT_EQ(name + "~", lookup);
+        break;
+    }
+  }
+}
+
+TEST(CapturedCallTest, RolesOfEachProcedure) {
+  const CallCase cases[] = {
+      {"sp_executesql positional", "exec sp_executesql N'S @a',N'@a int,@b int',1,2", "S @a", {"a=1", "b=2"}},
+      {"sp_executesql by name", "exec sp_executesql @stmt=N'S',@params=N'@a int',@a=3", "S", {"a=3", "stmt~"}},
+      {"@stmt by name wins over position 1", "sp_executesql N'S',N'@stmt int',@stmt=N'T'", "T", {"stmt!"}},
+      {"sp_prepexec", "exec sp_prepexec @p1 output,N'@P0 int',N'S @P0',5\r\nselect @p1", "S @P0", {"P0=5", "p1~"}},
+      {"sp_prepexec by name", "sp_prepexec @handle=@h output,@params=N'@x int',@stmt=N'S',@x=7", "S", {"x=7", "handle~"}},
+      {"sp_cursorprepexec", "sp_cursorprepexec @p1 output,@p2 output,N'@P1 int,@P2 int',N'S',@p5 output,@p6 output,@p7 output,1,2",
+       "S", {"P1=1", "P2=2"}},
+      {"sp_cursorprepexec by name",
+       "sp_cursorprepexec @prepared_handle=1,@cursor=2,@params=N'@a int',@stmt=N'S',@scrollopt=4,@ccopt=5,@rowcount=6,@a=8",
+       "S", {"a=8", "scrollopt~", "rowcount~"}},
+      {"sp_prepare takes its values from sp_execute",
+       "exec sp_prepare @p1 output,N'@P1 int',N'S',1\r\nexec sp_execute 1,0\r\nexec sp_execute 1,1", "S", {"P1=0"}},
+      {"sp_prepare's sp_execute by name",
+       "sp_prepare @handle=@p1 output,@params=N'@id nvarchar(9)',@stmt=N'S'\r\nselect @p1\r\nexec sp_execute @p1,@id=N'25'",
+       "S", {"id='25'"}},
+      {"sp_prepare without sp_execute binds nothing", "exec sp_prepare @p1 output,N'@P1 int',N'S',1", "S", {"P1!"}},
+      {"sp_execute must stand as a word after the list", "exec sp_prepare @p1 output,N'@P1 int',N'S sp_execute 1,9'", "S sp_execute 1,9",
+       {"P1!"}},
+      {"[sp_executesql] with a closing bracket", "exec [sys].[sp_executesql] N'S',N'@a int',4", "S", {"a=4"}},
+  };
+  for (const CallCase& c : cases) VerifyCall(c);
+}
+
+TEST(CapturedCallTest, Binding) {
+  const CallCase cases[] = {
+      {"in order to the declared names", "sp_executesql N'S',N'@a int,@b int,@c int',1,2", "S", {"a=1", "b=2", "c!"}},
+      {"values beyond the declared names bind nothing", "sp_executesql N'S',N'@a int',1,2", "S", {"a=1"}},
+      {"the first binding wins", "sp_executesql N'S',N'@a int',1,@a=2,@A=3", "S", {"a=1"}},
+      {"names ignore letter case", "sp_executesql N'S',N'@Ids1 int',@ids1=5", "S", {"IDS1=5", "ids1=5"}},
+      {"a variable or DEFAULT takes its turn and binds nothing",
+       "sp_executesql N'S',N'@a int,@b int,@c int',@v,DEFAULT,3,@x=@y", "S", {"a~", "b~", "c=3", "x~"}},
+      {"a positional argument after a named one is ignored", "sp_executesql N'S',N'@a int,@b int',@a=19,890", "S",
+       {"a=19", "b!"}},
+      {"named N'ascii' loses its N, others keep it",
+       "sp_executesql N'S',N'@a int,@b int,@c int,@d int,@e int',N'p',@b=N'x',@c=N'\xE6\x9D\xB1',@d=n'y',@e=NULL", "S",
+       {"a=N'p'", "b='x'", "c=N'\xE6\x9D\xB1'", "d=n'y'", "e=NULL"}},
+      {"values kept as written", "sp_executesql N'S',N'@a int,@b int,@c int',N'O''Brien',0x0A,1.0000", "S",
+       {"a=N'O''Brien'", "b=0x0A", "c=1.0000"}},
+      {"a declaration list that is no literal declares nothing", "sp_prepexec @p1 output,NULL,N'S',5", "S", {"p1~"}},
+  };
+  for (const CallCase& c : cases) VerifyCall(c);
+}
+
+TEST(CapturedCallTest, NotACallWithALiteralStatement) {
+  for (std::string text : {"exec sp_executesql @sql, N'@a int', 1", "exec sp_executesql N'SELECT 1",
+                           "exec sp_prepexec @p1 output,N'@a int'", "exec sp_executesqlx N'S'", "SELECT 1 FROM t"}) {
+    SCOPED_TRACE(text);
+    BoundValues values;
+    std::string_view statement;
+    EXPECT_FALSE(ReadCapturedCall(text, statement, values));
+  }
+}
+
+class SubstituteNamesTest : public EngineTest {
+ protected:
+  std::string Substitute(std::string_view statement) {
+    SetStatement(statement);
+    SubstituteNames(*work);
+    EXPECT_EQ(work->TextLen, static_cast<int>(Out().size()));
+    return Out();
+  }
+};
+
+TEST_F(SubstituteNamesTest, ByName) {
+  work->Bound.Reset(PlaceholderForm::kAtName, QuotedBy::kOddQuoteCount);
+  work->Bound.Bind("p1", "5");
+  work->Bound.Bind("p10", "N'@p1'");
+  work->Bound.Speak("out");
+  const std::pair<const char*, const char*> cases[] = {
+      {"a=@p1 AND b=@p10", "a=5 AND b=N'@p1'"},
+      {"@P1+@p1", "5+5"},
+      {"@@ROWCOUNT @p1", "@@ROWCOUNT 5"},
+      {"'@p1' @p1 'it''s @p1'", "'@p1' 5 'it''s @p1'"},
+      {"@out @local @p1x", "@out @local @p1x"},
+      {"x=@p1", "x=5"},
+  };
+  for (const auto& [before, after] : cases) {
+    SCOPED_TRACE(before);
+    EXPECT_EQ(Substitute(before), after);
+  }
+  EXPECT_TRUE(host.stops.empty());
+}
+
+TEST_F(SubstituteNamesTest, DeclaredNameWithoutValueIsToldAndStays) {
+  work->Bound.Reset(PlaceholderForm::kAtName, QuotedBy::kOddQuoteCount);
+  work->Bound.Declare("P1");
+  work->Bound.Declare("P2");
+  work->Bound.Bind("P1", "7");
+  EXPECT_EQ(Substitute("a = @p2 AND b = @P1 OR c = @P2"), "a = @p2 AND b = 7 OR c = @P2");
+  EXPECT_EQ(host.stops, (std::vector<std::string>{"Error on Get Q Pointer:P2/Entry Not Found",
+                                                  "Error on Get Q Pointer:p2/Entry Not Found"}));
+}
+
+class CallRepairTest : public EngineTest {};
+
+TEST_F(CallRepairTest, WholeRepairs) {
+  struct Case {
+    const char* name;
+    std::string clip;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"a statement that opens with SET", "exec sp_executesql N'SET NOCOUNT ON; SELECT a FROM t WHERE b = @b',N'@b int',@b=1",
+       "SET NOCOUNT ON; SELECT a\nFROM t\nWHERE b = 1"},
+      {"doubled quotes of the statement collapse, a value's stay",
+       "exec sp_executesql N'SELECT ''x'' FROM t WHERE n = @n',N'@n nvarchar(9)',N'O''Brien'",
+       "SELECT 'x'\nFROM t\nWHERE n = N'O''Brien'"},
+      {"no value bound: no substitution", "exec sp_executesql N'SELECT a FROM t WHERE b = @b',N'@b int'",
+       "SELECT a\nFROM t\nWHERE b = @b"},
+      {"a statement that is no literal goes the other way", "exec sp_executesql @sql, N'@a int', 1",
+       "exec sp_executesql @sql, N'@a int', 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Repair(c.clip), c.result);
+    EXPECT_TRUE(host.stops.empty());
+  }
+}
+
+TEST_F(CallRepairTest, ALaterRepairOfAnotherKindIgnoresTheLastCallsValues) {
+  Repair("exec sp_executesql N'SELECT a FROM t WHERE b = @b',N'@b int',@b=1");
+  EXPECT_EQ(Repair("SELECT a FROM t WHERE b = @b"), "SELECT a\nFROM t\nWHERE b = @b");
+  EXPECT_TRUE(host.stops.empty());
+}
+
+}  // namespace
+}  // namespace morwick::test
