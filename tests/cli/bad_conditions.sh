@@ -11,7 +11,7 @@ work=$2/bad-conditions
 name=$3
 mkdir -p "$work"
 
-small=$work/small.sql
+small=$work/$name.sql  # cases may run at once: each has its own
 big=$work/big.sql
 printf '%s' "exec sp_executesql N'SELECT a FROM t WHERE id = @P1',N'@P1 int',5" >"$small"
 # Far more than a pipe holds, so the writer is still writing when the
