@@ -4,6 +4,7 @@
 
 #include "call_reader.h"
 #include "layout.h"
+#include "log_reader.h"
 #include "parm_parse.h"
 #include "substitute.h"
 #include "substitute_names.h"
@@ -104,6 +105,7 @@ std::string TraceLine(std::string_view text) {
 void Trace(RepairHost& host, std::string_view text) { host.DebugOutput(TraceLine(text)); }
 
 void RepairSql(RepairWork& work) {
+  work.ValuesHidden = false;
   work.TextCut = false;
   // A repair that takes no parameter part must not see the last one's.
   work.NoteStore(work.ParmText.Store({}));
@@ -114,12 +116,26 @@ void RepairSql(RepairWork& work) {
     return;
   }
 
-  // A call of one of the system procedures is read as the server binds it;
-  // everything else goes the way of the statement literal and PQ.
+  // A call of one of the system procedures is read as the server binds it,
+  // then a log that prints a statement and its values apart; everything
+  // else goes the way of the statement literal and PQ.
   std::string_view statement;
   if (ReadCapturedCall(work.ClipIn.Text(), statement, work.Bound)) {
-    RepairBoundStatement(work, statement, true);
+    RepairBoundStatement(work, statement, ReadFrom::kCall);
     return;
+  }
+  std::string logged;
+  switch (ReadLogExcerpt(work.ClipIn.Text(), logged, work.Bound)) {
+    case LogReading::kRead:
+      RepairBoundStatement(work, logged, ReadFrom::kLog);
+      return;
+    case LogReading::kValuesHidden:
+      RepairBoundStatement(work, logged, ReadFrom::kLogHidingValues);
+      work.ValuesHidden = true;
+      work.Host.ShowMessage(kValuesHiddenMessage);
+      return;
+    case LogReading::kNone:
+      break;
   }
 
   const std::string upper = UpperCopy(work.ClipOut.Text());
@@ -142,14 +158,15 @@ void RepairSql(RepairWork& work) {
   DropQuotedBreaks(work);
 }
 
-void RepairBoundStatement(RepairWork& work, std::string_view statement, bool quotesDoubled) {
+void RepairBoundStatement(RepairWork& work, std::string_view statement, ReadFrom from) {
   work.PQ.Empty();
   work.PQ.Clear();
   work.NoteStore(work.ClipOut.Store(statement));
   work.TextLen = work.ClipOut.TextLen();
-  if (quotesDoubled) CollapseQuotes(work);
+  // Logged SQL is plain SQL: its doubled quotes are escapes.
+  if (from == ReadFrom::kCall) CollapseQuotes(work);
   LayOut(work);
-  if (work.Bound.BoundCount() > 0) SubstituteNames(work);
+  if (from == ReadFrom::kLog || (from == ReadFrom::kCall && work.Bound.BoundCount() > 0)) SubstituteNames(work);
   DropQuotedBreaks(work);
 }
 

@@ -2,6 +2,7 @@
 // the writer of debug lines.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,10 +23,17 @@ void Trace(RepairHost& host, std::string_view text);
 // Repairs ClipIn into ClipOut.
 void RepairSql(RepairWork& work);
 
+// Where a statement read with its values came from.
+enum class ReadFrom : std::uint8_t {
+  kCall,             // a statement literal: quotes doubled; values go in when any is bound
+  kLog,              // plain SQL: every placeholder is looked up
+  kLogHidingValues,  // plain SQL, with nothing to put in
+};
+
 // The road of a statement that a reader took out of a call or a log, with
 // the values it bound in RepairWork::Bound: ClipOut receives `statement`,
-// whose quotes are collapsed when it came out of a literal.
-void RepairBoundStatement(RepairWork& work, std::string_view statement, bool quotesDoubled);
+// which is laid out and given its values.
+void RepairBoundStatement(RepairWork& work, std::string_view statement, ReadFrom from);
 
 // Steps of RepairSql.
 void ExtractStatement(RepairWork& work);

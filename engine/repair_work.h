@@ -161,6 +161,8 @@ struct RepairWork {
   // What a recognised call or log excerpt binds to its statement's names;
   // the road through PQ is not taken then.
   BoundValues Bound;
+  // Set by a repair of a log that hid its values: nothing could go in.
+  bool ValuesHidden = false;
 
   bool InBracket = false;
   bool InDoubleQuote = false;

@@ -1,0 +1,142 @@
+// Hibernate's SQL log: the statement after "Hibernate:" or the
+// org.hibernate.SQL logger, and binder lines "binding parameter [1] as
+// [BIGINT] - [5]" or "binding parameter (1:BIGINT) <- [5]".
+#include <array>
+#include <vector>
+
+#include "log_reader.h"
+
+namespace morwick {
+namespace {
+
+using namespace logs;
+
+constexpr std::string_view kBinder = "binding parameter ";
+
+constexpr std::array<std::string_view, 9> kNumberTypes = {"INTEGER", "BIGINT", "SMALLINT", "TINYINT", "NUMERIC",
+                                                          "DECIMAL", "DOUBLE", "FLOAT",   "REAL"};
+
+struct Binding {
+  std::string_view number;
+  std::string_view type;
+  std::string_view value;
+};
+
+// Reads the binder on `line`, if it holds one.
+bool ReadBinder(std::string_view line, Binding& out) {
+  std::size_t at = line.find(kBinder);
+  if (at == kNone) return false;
+  at += kBinder.size();
+  const std::size_t valueOpen = line.find('[', at + 1);
+  const std::size_t valueClose = line.rfind(']');
+  if (at >= line.size() || valueOpen == kNone || valueClose == kNone || valueClose < valueOpen) return false;
+  if (line[at] == '[') {
+    // [N] as [TYPE] - [VALUE]
+    const std::size_t numberEnd = line.find(']', at);
+    const std::size_t typeOpen = line.find(" as [", numberEnd);
+    const std::size_t typeClose = typeOpen == kNone ? kNone : line.find(']', typeOpen);
+    if (typeClose == kNone) return false;
+    const std::size_t dash = line.find('-', typeClose);
+    const std::size_t open = dash == kNone ? kNone : line.find('[', dash);
+    if (open == kNone || Trim(line.substr(typeClose + 1, dash - typeClose - 1)).size() != 0 ||
+        Trim(line.substr(dash + 1, open - dash - 1)).size() != 0) {
+      return false;
+    }
+    out = {line.substr(at + 1, numberEnd - at - 1), line.substr(typeOpen + 5, typeClose - typeOpen - 5),
+           line.substr(open + 1, valueClose - open - 1)};
+    return true;
+  }
+  if (line[at] == '(') {
+    // (N:TYPE) <- [VALUE]
+    const std::size_t colon = line.find(':', at);
+    const std::size_t close = colon == kNone ? kNone : line.find(')', colon);
+    const std::size_t arrow = close == kNone ? kNone : line.find("<- [", close);
+    if (arrow == kNone) return false;
+    out = {line.substr(at + 1, colon - at - 1), line.substr(colon + 1, close - colon - 1),
+           line.substr(arrow + 4, valueClose - arrow - 4)};
+    return true;
+  }
+  return false;
+}
+
+// 2023-04-08T09:31:54 or 15:24:25,475 at the start of a line.
+bool BeginsWithTimestamp(std::string_view line) {
+  const auto digits = [&](std::size_t from, std::size_t n) {
+    if (line.size() < from + n) return false;
+    for (std::size_t i = from; i < from + n; ++i) {
+      if (!IsDigit(line[i])) return false;
+    }
+    return true;
+  };
+  if (digits(0, 4) && line.size() > 10 && line[4] == '-' && digits(5, 2) && line[7] == '-' && digits(8, 2)) return true;
+  return digits(0, 2) && line.size() > 7 && line[2] == ':' && digits(3, 2) && line[5] == ':' && digits(6, 2);
+}
+
+// Where the statement begins on a line with a marker, or npos.
+std::size_t AfterMarker(std::string_view line) {
+  for (std::string_view marker : {std::string_view("[Hibernate]"), std::string_view("[org.hibernate.SQL] -")}) {
+    const std::size_t at = line.find(marker);
+    if (at != kNone) return at + marker.size();
+  }
+  if (const std::size_t at = line.find("org.hibernate.SQL"); at != kNone) {
+    const std::size_t colon = line.find(':', at);
+    if (colon != kNone) return colon + 1;
+  }
+  for (std::size_t at = line.find("Hibernate:"); at != kNone; at = line.find("Hibernate:", at + 1)) {
+    if (at == 0 || !IsNameCharacter(line[at - 1])) return at + 10;
+  }
+  return kNone;
+}
+
+std::string StatementOf(std::string_view text) {
+  // With a marker: from it to the next timestamp, binder or marker.
+  for (std::size_t at = 0; at < text.size(); at = NextLine(text, at)) {
+    const std::string_view line = text.substr(at, LineEnd(text, at) - at);
+    const std::size_t from = AfterMarker(line);
+    if (from == kNone) continue;
+    std::size_t end = NextLine(text, at);
+    Binding unused;
+    for (; end < text.size(); end = NextLine(text, end)) {
+      const std::string_view next = text.substr(end, LineEnd(text, end) - end);
+      if (BeginsWithTimestamp(next) || ReadBinder(next, unused) || AfterMarker(next) != kNone) break;
+    }
+    return std::string(Trim(text.substr(at + from, end - at - from)));
+  }
+  // Without one: every line that holds no binder.
+  std::string statement;
+  Binding unused;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t next = NextLine(text, at);
+    if (!ReadBinder(text.substr(at, LineEnd(text, at) - at), unused)) statement.append(text.substr(at, next - at));
+    at = next;
+  }
+  return std::string(Trim(statement));
+}
+
+std::string Value(const Binding& b, bool asBit) {
+  if (b.value == "null") return "NULL";
+  for (std::string_view t : kNumberTypes) {
+    if (SameWord(b.type, t)) return std::string(b.value);
+  }
+  if (SameWord(b.type, "BOOLEAN") || SameWord(b.type, "BIT")) return std::string(BooleanLiteral(b.value, asBit));
+  return Literal(b.value);
+}
+
+}  // namespace
+
+LogReading ReadHibernateLog(std::string_view text, std::string& statement, BoundValues& values) {
+  std::vector<Binding> bindings;
+  for (std::size_t at = 0; at < text.size(); at = NextLine(text, at)) {
+    Binding b;
+    if (ReadBinder(text.substr(at, LineEnd(text, at) - at), b)) bindings.push_back(b);
+  }
+  if (bindings.empty()) return LogReading::kNone;
+
+  statement = StatementOf(text);
+  const bool asBit = HoldsBracketedName(statement);
+  values.Reset(PlaceholderForm::kQuestionMark, QuotedBy::kQuotesNamesAndComments, true);
+  for (const Binding& b : bindings) values.Bind(Trim(b.number), Value(b, asBit));
+  return LogReading::kRead;
+}
+
+}  // namespace morwick

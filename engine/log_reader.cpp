@@ -1,0 +1,141 @@
+#include "log_reader.h"
+
+#include <array>
+
+namespace morwick {
+namespace logs {
+
+std::string_view Trim(std::string_view text) {
+  std::size_t b = 0;
+  std::size_t e = text.size();
+  while (b < e && IsBlank(text[b])) ++b;
+  while (e > b && IsBlank(text[e - 1])) --e;
+  return text.substr(b, e - b);
+}
+
+std::size_t LineBegin(std::string_view text, std::size_t at) {
+  const std::size_t eol = at == 0 ? kNone : text.find_last_of("\r\n", at - 1);
+  return eol == kNone ? 0 : eol + 1;
+}
+
+std::size_t LineEnd(std::string_view text, std::size_t at) {
+  const std::size_t eol = text.find_first_of("\r\n", at);
+  return eol == kNone ? text.size() : eol;
+}
+
+std::size_t NextLine(std::string_view text, std::size_t at) {
+  std::size_t i = LineEnd(text, at);
+  if (i < text.size() && text[i] == '\r') ++i;
+  if (i < text.size() && text[i] == '\n') ++i;
+  return i;
+}
+
+std::string Literal(std::string_view value) {
+  std::string out;
+  out.reserve(value.size() + 2);
+  out.push_back('\'');
+  for (char c : value) {
+    if (c == '\'') out.push_back('\'');
+    out.push_back(c);
+  }
+  out.push_back('\'');
+  return out;
+}
+
+bool SameWord(std::string_view a, std::string_view upper) {
+  if (a.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const char c = (a[i] >= 'a' && a[i] <= 'z') ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
+
+bool HoldsBracketedName(std::string_view statement) {
+  for (std::size_t open = statement.find('['); open != kNone; open = statement.find('[', open + 1)) {
+    if (open + 1 < statement.size() && IsNameCharacter(statement[open + 1]) &&
+        statement.find(']', open + 1) != kNone) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string_view BooleanLiteral(std::string_view value, bool asBit) {
+  if (SameWord(value, "TRUE")) return asBit ? "1" : "true";
+  if (SameWord(value, "FALSE")) return asBit ? "0" : "false";
+  return value;
+}
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kMarkers = {"//", "--", "*", "#"};
+
+// The marker that begins the line at `from`, after its blanks; empty when
+// none does.
+std::string_view MarkerOf(std::string_view line) {
+  const std::string_view body = Trim(line);
+  for (std::string_view m : kMarkers) {
+    if (body.substr(0, m.size()) == m) return m;
+  }
+  return {};
+}
+
+// EF Core's own ToQueryString lines begin with "-- @name=", and are no
+// publisher's comment.
+bool IsEfCoreParameterLine(std::string_view line) {
+  const std::string_view body = Trim(line);
+  if (body.substr(0, 4) != "-- @") return false;
+  std::size_t i = 4;
+  while (i < body.size() && IsNameCharacter(body[i])) ++i;
+  return i > 4 && i < body.size() && body[i] == '=';
+}
+
+}  // namespace
+
+std::string WithoutCommentMarkers(std::string_view text) {
+  std::string_view marker;
+  for (std::size_t at = 0; at < text.size(); at = NextLine(text, at)) {
+    const std::string_view line = text.substr(at, LineEnd(text, at) - at);
+    if (Trim(line).empty()) continue;
+    if (marker.empty()) {
+      if (IsEfCoreParameterLine(line)) return std::string(text);
+      marker = MarkerOf(line);
+      if (marker.empty()) return std::string(text);
+    } else if (MarkerOf(line) != marker) {
+      return std::string(text);
+    }
+  }
+  if (marker.empty()) return std::string(text);
+
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = NextLine(text, at);
+    const std::string_view line = text.substr(at, end - at);
+    const std::size_t m = line.find(marker);
+    if (Trim(line).empty() || m == kNone) {
+      out.append(line);
+    } else {
+      out.append(line.substr(m + marker.size()));
+    }
+    at = end;
+  }
+  return out;
+}
+
+}  // namespace logs
+
+LogReading ReadLogExcerpt(std::string_view text, std::string& statement, BoundValues& values) {
+  using Reader = LogReading (*)(std::string_view, std::string&, BoundValues&);
+  static constexpr std::array<Reader, 5> kFamilies = {ReadPostgresLog, ReadEfCoreLog, ReadNHibernateLog,
+                                                      ReadHibernateLog, ReadMyBatisLog};
+  const std::string plain = logs::WithoutCommentMarkers(text);
+  for (Reader read : kFamilies) {
+    const LogReading reading = read(plain, statement, values);
+    if (reading != LogReading::kNone) return reading;
+  }
+  return LogReading::kNone;
+}
+
+}  // namespace morwick

@@ -1,0 +1,68 @@
+// Reads a statement and its parameter values from what an ORM or a database
+// server logs, where the two are printed apart: one reader per family of
+// logs, tried in a fixed order, and the text helpers they share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "bound_values.h"
+
+namespace morwick {
+
+enum class LogReading : std::uint8_t {
+  kNone,          // no family recognises the text
+  kRead,          // `statement` and the values are read
+  kValuesHidden,  // read, but the log shows no values to put in
+};
+
+inline constexpr std::string_view kValuesHiddenMessage = "The log does not show the parameter values.";
+
+// Tries the families in turn, after taking off comment markers that a
+// publisher put in front of every line; the first that recognises the text
+// reads it.
+LogReading ReadLogExcerpt(std::string_view text, std::string& statement, BoundValues& values);
+
+// The families, in the order in which they are tried. Each leaves the
+// statement with its placeholders and binds the values by the key its
+// placeholder form uses.
+LogReading ReadPostgresLog(std::string_view text, std::string& statement, BoundValues& values);
+LogReading ReadEfCoreLog(std::string_view text, std::string& statement, BoundValues& values);
+LogReading ReadNHibernateLog(std::string_view text, std::string& statement, BoundValues& values);
+LogReading ReadHibernateLog(std::string_view text, std::string& statement, BoundValues& values);
+LogReading ReadMyBatisLog(std::string_view text, std::string& statement, BoundValues& values);
+
+namespace logs {
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Without blanks (space, TAB, CR, LF) at either end.
+std::string_view Trim(std::string_view text);
+// The offset where the line holding `at` begins, and where it ends (at its
+// CR or LF, or the end of the text).
+std::size_t LineBegin(std::string_view text, std::size_t at);
+std::size_t LineEnd(std::string_view text, std::size_t at);
+// The offset of the next line after the one holding `at`, or the text's end.
+std::size_t NextLine(std::string_view text, std::size_t at);
+
+// `value` as an SQL string literal: in single quotes, each quote doubled.
+std::string Literal(std::string_view value);
+// Whether `a` equals the upper-case `upper` with the letter case of a to z
+// ignored.
+bool SameWord(std::string_view a, std::string_view upper);
+// SQL Server has no TRUE: a statement with a [bracketed] name gets 1 and 0.
+bool HoldsBracketedName(std::string_view statement);
+// true/false, in any letter case, as the target's boolean literal.
+std::string_view BooleanLiteral(std::string_view value, bool asBit);
+
+// The text with a comment marker (//, --, * or #, blanks before it) taken
+// off every non-blank line, when every such line has the same one.
+std::string WithoutCommentMarkers(std::string_view text);
+
+}  // namespace logs
+}  // namespace morwick
