@@ -1,0 +1,195 @@
+#include "repair_invariants.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "engine/pipeline.h"
+
+namespace morwick::fuzz {
+namespace {
+
+constexpr std::string_view kNothingToFix = "Nothing to Fix";
+constexpr std::size_t kShortestRepair = 8;
+constexpr std::size_t kLongestDebugLine = kTraceBufferSize - 1;
+
+// Keyword searches run over the text followed by one space, since a token
+// that ends with a space also matches at the very end of the text.
+constexpr std::array<std::string_view, 5> kClauseTokens = {
+    " ORDER BY ", " OUTER APPLY ", " WHERE ", " FROM ", " LEFT OUTER JOIN "};
+
+// Words by which the readers of ORM and server logs know a text that needs
+// no quote or bracket: a statement and its values printed apart.
+constexpr std::array<std::string_view, 2> kLogMarkers = {"PREPARING:", "PARAMETERS:"};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool HoldsAnyOf(std::string_view text, std::string_view bytes) {
+  return text.find_first_of(bytes) != std::string_view::npos;
+}
+
+// A list of values after a statement as one logger prints it: ";", blanks,
+// then "@p0 =", ":p0 =" or "?p0 =".
+bool HoldsValuesAfterSemicolon(std::string_view upper) {
+  for (std::size_t at = upper.find(';'); at != std::string_view::npos; at = upper.find(';', at + 1)) {
+    std::size_t i = at + 1;
+    while (i < upper.size() && IsBlank(upper[i])) ++i;
+    if (i + 3 > upper.size() || (upper[i] != '@' && upper[i] != ':' && upper[i] != '?')) continue;
+    if (upper.substr(i + 1, 2) != "P0") continue;
+    i += 3;
+    while (i < upper.size() && IsBlank(upper[i])) ++i;
+    if (i < upper.size() && upper[i] == '=') return true;
+  }
+  return false;
+}
+
+bool HoldsLogMarker(std::string_view upper) {
+  return std::any_of(kLogMarkers.begin(), kLogMarkers.end(),
+                     [&](std::string_view m) { return upper.find(m) != std::string_view::npos; }) ||
+         HoldsValuesAfterSemicolon(upper);
+}
+
+std::string Upper(std::string_view text) { return UpperCopy(Clipped(text)) + ' '; }
+
+std::string WithoutBlanks(std::string_view text) {
+  std::string out;
+  std::copy_if(text.begin(), text.end(), std::back_inserter(out), [](char c) { return !IsBlank(c); });
+  return out;
+}
+
+class CheckingHost : public RepairHost {
+ public:
+  void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
+  void Stop(std::string_view text) override { stops.emplace_back(text); }  // Ignore
+  void DebugOutput(std::string_view line) override {
+    if (line.size() > kLongestDebugLine) {
+      longDebugLine = true;
+    } else if (line.substr(0, 4) != "KVZ-") {
+      unmarkedDebugLine = true;
+    }
+    ++debugLines;
+  }
+
+  void Reset() {
+    messages.clear();
+    stops.clear();
+    debugLines = 0;
+    longDebugLine = false;
+    unmarkedDebugLine = false;
+  }
+
+  std::vector<std::string> messages;
+  std::vector<std::string> stops;
+  int debugLines = 0;
+  bool longDebugLine = false;
+  bool unmarkedDebugLine = false;
+};
+
+struct Repair {
+  Repair() : work(std::make_unique<RepairWork>(host)) {}
+
+  // Returns false when the work record could not take the input whole.
+  bool Run(std::string_view input) {
+    host.Reset();
+    (void)work->ClipIn.Store(input);
+    if (work->ClipIn.Text() != Clipped(input)) return false;
+    RepairSql(*work);
+    return true;
+  }
+
+  std::string_view Result() const { return work->ClipOut.Text(); }
+
+  CheckingHost host;
+  std::unique_ptr<RepairWork> work;
+};
+
+}  // namespace
+
+bool OnlyBreaksGoIn(std::string_view input) {
+  // The openings of a statement literal and the calls of the system
+  // procedures all need a single quote to take effect, so they need no
+  // test of their own.
+  if (HoldsAnyOf(input, "'\"[]@\r\n")) return false;
+  const std::string upper = Upper(input);
+  return !HoldsLogMarker(upper) &&
+         std::none_of(kClauseTokens.begin(), kClauseTokens.end(),
+                      [&](std::string_view t) { return upper.find(t) != std::string::npos; });
+}
+
+bool OnlyBlanksChange(std::string_view input) {
+  return !HoldsAnyOf(input, "'[") && !HoldsLogMarker(Upper(input));
+}
+
+std::string CompareWithBreaksIn(std::string_view input, std::string_view result) {
+  input = Clipped(input);
+  std::size_t i = 0;
+  std::size_t r = 0;
+  while (r < result.size()) {
+    if (result.substr(r, 2) == "\n\t") {
+      r += 2;
+    } else if (i < input.size() && result[r] == input[i]) {
+      ++i;
+      ++r;
+    } else {
+      return "the repair changed the text at result offset " + std::to_string(r) +
+             " where it may only put LF TAB pairs in";
+    }
+  }
+  if (i != input.size()) {
+    return "the repair lost the text from input offset " + std::to_string(i) + " of " + std::to_string(input.size());
+  }
+  return {};
+}
+
+std::string CompareIgnoringBlanks(std::string_view input, std::string_view result) {
+  const std::string in = WithoutBlanks(input);
+  const std::string out = WithoutBlanks(result);
+  if (in == out) return {};
+  const std::size_t at = static_cast<std::size_t>(std::mismatch(in.begin(), in.end(), out.begin(), out.end()).first - in.begin());
+  return "the repair changed more than blanks: without them, input and result part at offset " +
+         std::to_string(at) + " (input " + std::to_string(in.size()) + ", result " + std::to_string(out.size()) +
+         " characters)";
+}
+
+std::string CheckRepair(std::string_view input) {
+  Repair fresh;
+  if (!fresh.Run(input)) return "the work record did not take the input whole";
+  const std::string_view result = fresh.Result();
+  const CheckingHost& host = fresh.host;
+
+  if (fresh.work->TextLen != static_cast<int>(result.size())) {
+    return "TextLen is " + std::to_string(fresh.work->TextLen) + " after the repair, the text holds " +
+           std::to_string(result.size()) + " characters";
+  }
+
+  const bool tooShort = Clipped(input).size() < kShortestRepair;
+  const auto nothingToFix = std::count(host.messages.begin(), host.messages.end(), kNothingToFix);
+  if (tooShort && (nothingToFix != 1 || host.messages.size() != 1 || result != Clipped(input))) {
+    return "a text of fewer than 8 characters must come back as it was, with \"Nothing to Fix\" alone";
+  }
+  if (!tooShort && nothingToFix != 0) return "\"Nothing to Fix\" shown for a text of 8 characters or more";
+
+  if (host.longDebugLine) return "a debug line passed 499 characters";
+  if (host.unmarkedDebugLine) return "a debug line does not begin with KVZ-";
+
+  if (OnlyBreaksGoIn(input)) {
+    if (std::string fault = CompareWithBreaksIn(input, result); !fault.empty()) return fault;
+  }
+  if (OnlyBlanksChange(input)) {
+    if (std::string fault = CompareIgnoringBlanks(Clipped(input), result); !fault.empty()) return fault;
+  }
+
+  // The same work record, after whatever it repaired last: every repair
+  // starts again from ClipIn, so nothing of the last one may show.
+  static Repair reused;
+  if (!reused.Run(input)) return "a used work record did not take the input whole";
+  if (reused.Result() != result) return "a work record that repaired another text before gives another result";
+  if (reused.host.messages != host.messages || reused.host.stops != host.stops ||
+      reused.host.debugLines != host.debugLines) {
+    return "a work record that repaired another text before shows other messages";
+  }
+  return {};
+}
+
+}  // namespace morwick::fuzz
