@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native build with the Qt app,
-# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, a
-# short benchmark run, and the Windows build under Wine. Installs what is
-# missing on Debian or Ubuntu first.
+# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, two
+# minutes of fuzzing, a short benchmark run, and the Windows build under
+# Wine. Installs what is missing on Debian or Ubuntu first.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config clang libclang-rt-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins fonts-dejavu-core
   xvfb xauth x11-utils xdotool imagemagick
@@ -29,6 +29,9 @@ echo "== the same under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+echo "== fuzzing whole repairs with libFuzzer under the same sanitizers (about 2 minutes)"
+tests/fuzz/run_fuzz.sh build/fuzz 120 100000
 
 echo "== benchmarks (a short run to show they work)"
 build/dev/bench/morwick_bench --benchmark_min_time=0.01
