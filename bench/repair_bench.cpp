@@ -1,7 +1,10 @@
-// Whole repairs of typical and worst-case clipboard texts, so that a change
-// to a stage shows up as time per repair.
+// Whole repairs of captured calls, from the usual size up to several
+// megabytes, each beside one plain pass over the same bytes, so that a
+// change to a stage shows up as time per repair and as growth with size.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -25,35 +28,112 @@ void RunRepair(benchmark::State& state, const std::string& clip) {
     benchmark::DoNotOptimize(work->ClipOut.View().data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(clip.size()));
+  state.SetComplexityN(static_cast<std::int64_t>(clip.size()));
 }
 
-// A captured call of the usual size.
+// The least any repair must do: find the placeholders' "@" and write the
+// text once. Repair time over this is the figure to watch.
+void RunPlainPass(benchmark::State& state, const std::string& clip) {
+  std::string copy(clip.size(), ' ');
+  for (auto _ : state) {
+    std::size_t ats = 0;
+    for (const char* p = clip.data(), *end = p + clip.size();
+         (p = static_cast<const char*>(std::memchr(p, '@', static_cast<std::size_t>(end - p)))) != nullptr; ++p) {
+      ++ats;
+    }
+    std::memcpy(copy.data(), clip.data(), clip.size());
+    benchmark::DoNotOptimize(ats);
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(clip.size()));
+  state.SetComplexityN(static_cast<std::int64_t>(clip.size()));
+}
+
+std::size_t TargetSize(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
+
+// A positional IN list: a placeholder every few characters, as an ORM sends
+// a filter on a thousand ids.
+std::string InListCapture(std::size_t size) {
+  std::string head = "exec sp_executesql N'SELECT o.id, o.total FROM orders o WHERE o.customer_id IN (";
+  std::string decl = ",N'";
+  std::string values;
+  for (int n = 1; head.size() + decl.size() + values.size() < size; ++n) {
+    const std::string no = std::to_string(n);
+    head.append(n == 1 ? "@P" : ",@P").append(no);
+    decl.append(n == 1 ? "@P" : ",@P").append(no).append(" int");
+    values.append(",").append(std::to_string(100000 + n * 7));
+  }
+  return head + ") ORDER BY o.id'" + decl + "'" + values + "\r\n";
+}
+
+// A wide select list whose items are long enough that every comma starts a
+// new line, each break with its debug line.
+std::string WideSelectCapture(std::size_t size) {
+  std::string sql = "exec sp_executesql N'SELECT ";
+  for (int n = 1; sql.size() < size; ++n) {
+    const std::string no = std::to_string(n);
+    if (n != 1) sql.append(", ");
+    sql.append("[t0].[customer_billing_address_line_").append(no).append("] AS [t0_customer_billing_address_line_")
+        .append(no).append("_value]");
+  }
+  return sql + " FROM [dbo].[Customers] AS [t0] WHERE [t0].[Id] = @P1',N'@P1 int',5\r\n";
+}
+
+// Named assignments of long quoted values that hold line breaks, as a
+// batched insert of documents sends them; the values' breaks are removed
+// once they are in place.
+std::string NamedDocumentsCapture(std::size_t size) {
+  constexpr int kParms = 40;
+  const std::size_t valueSize = size / kParms;
+  std::string sql = "exec sp_executesql N'INSERT INTO [Notes] ([Id], [Body]) VALUES ";
+  std::string decl = ",N'";
+  std::string values;
+  for (int n = 0; n < kParms; n += 2) {
+    const std::string id = std::to_string(n);
+    const std::string body = std::to_string(n + 1);
+    sql.append(n ? ", (@p" : "(@p").append(id).append(", @p").append(body).append(")");
+    decl.append(n ? ",@p" : "@p").append(id).append(" int,@p").append(body).append(" nvarchar(max)");
+    std::string doc = "N'{\"id\": " + id + ", \"text\": \"";
+    while (doc.size() < valueSize) doc.append("a line of the note, with ''quotes'' and a comma\r\n");
+    doc.append("\"}'");
+    values.append(",@p").append(id).append("=").append(std::to_string(1000 + n));
+    values.append(",@p").append(body).append("=").append(doc);
+  }
+  return sql + "'" + decl + "'" + values + "\r\n";
+}
+
+template <std::string (*Make)(std::size_t)>
+void BM_Repair(benchmark::State& state) {
+  RunRepair(state, Make(TargetSize(state)));
+}
+
+template <std::string (*Make)(std::size_t)>
+void BM_PlainPass(benchmark::State& state) {
+  RunPlainPass(state, Make(TargetSize(state)));
+}
+
+constexpr std::int64_t kSmallest = 1 << 10;
+constexpr std::int64_t kLargest = 8 << 20;
+
+#define MORWICK_SIZED_BENCHMARK(Fn, Make)                                                             \
+  BENCHMARK_TEMPLATE(Fn, Make)->RangeMultiplier(2)->Range(kSmallest, kLargest)->Unit(benchmark::kMicrosecond) \
+      ->Complexity(benchmark::oN)
+
+MORWICK_SIZED_BENCHMARK(BM_Repair, InListCapture);
+MORWICK_SIZED_BENCHMARK(BM_PlainPass, InListCapture);
+MORWICK_SIZED_BENCHMARK(BM_Repair, WideSelectCapture);
+MORWICK_SIZED_BENCHMARK(BM_PlainPass, WideSelectCapture);
+MORWICK_SIZED_BENCHMARK(BM_Repair, NamedDocumentsCapture);
+MORWICK_SIZED_BENCHMARK(BM_PlainPass, NamedDocumentsCapture);
+
+// A captured call of the usual size, about 150 bytes.
 void BM_TypicalCall(benchmark::State& state) {
   RunRepair(state,
             "exec p @h output,N'@P1 int,@P2 nvarchar(20)',N'SELECT a.id, a.name FROM customer a WHERE a.id = "
             "@P1 AND a.name = @P2 ORDER BY a.name',5,N'O''Brien'\r\n");
 }
 BENCHMARK(BM_TypicalCall);
-
-// A wide select list: many wrap breaks, each with its debug line.
-void BM_WideSelect(benchmark::State& state) {
-  std::string sql = "exec sp_executesql N'SELECT ";
-  for (int i = 0; i < 1200; ++i) sql.append("t.column_").append(std::to_string(i)).append(", ");
-  sql += "t.last FROM t WHERE t.id = @P1',N'@P1 int',5\r\n";
-  RunRepair(state, sql);
-}
-BENCHMARK(BM_WideSelect);
-
-// Thousands of placeholders near the size limit, each replaced in turn.
-void BM_ManyPlaceholders(benchmark::State& state) {
-  std::string sql = "exec sp_executesql N'SELECT * FROM t WHERE a IN (";
-  for (int i = 0; i < 2400; ++i) sql.append("@P").append(std::to_string(1 + i % 99)).append(",");
-  sql += "@P1)',N'@P1 int'";
-  for (int i = 1; i <= 99; ++i) sql.append(",").append(std::to_string(i * 1000));
-  sql += "\r\n";
-  RunRepair(state, sql);
-}
-BENCHMARK(BM_ManyPlaceholders);
 
 // A long run of doubled quotes and literal line breaks.
 void BM_QuotesAndBreaks(benchmark::State& state) {

@@ -1,7 +1,9 @@
 #include "layout.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pipeline.h"
 #include "quote_scan.h"
@@ -10,26 +12,66 @@ namespace morwick {
 namespace {
 
 constexpr int kBreaksPerKeyword = 30;
-// A break adds two characters; past this length one more could not fit.
-constexpr int kLastLengthToBreak = kBufferSize - 2;
+constexpr std::string_view kLineBreak = "\n\t";
 
-// The SearchTail + 1 characters at `pos`, upper-cased, equal `token` once
-// trailing spaces are ignored. Reads nothing beyond the buffer.
-bool TokenAt(std::string_view buffer, int pos, int tail, std::string_view token) {
-  std::string chunk(buffer.substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(tail + 1)));
-  for (char& c : chunk) c = UpperAscii(c);
-  return EqualPadded(chunk, token);
-}
+// The SearchTail + 1 characters of a text, upper-cased, compared with a
+// token once trailing spaces are ignored: the token padded with spaces to
+// that length, or no match at all when its clipped form is longer.
+class TokenMatch {
+ public:
+  TokenMatch(std::string_view token, int tail) : length_(static_cast<std::size_t>(std::max(tail, 0)) + 1) {
+    const std::string_view clipped = Clipped(token);
+    possible_ = clipped.size() <= length_;
+    padded_.assign(length_, ' ');
+    if (possible_) padded_.replace(0, clipped.size(), clipped);
+  }
+
+  bool At(const SpaceBuffer& text, int pos) const {
+    if (!possible_ || UpperAscii(text.At(pos)) != padded_[0]) return false;
+    for (std::size_t i = 1; i < length_; ++i) {
+      if (UpperAscii(text.At(pos + static_cast<int>(i))) != padded_[i]) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::size_t length_;
+  bool possible_;
+  std::string padded_;
+};
+
+// The last character that is not a space at or before a position, for
+// positions asked for from right to left: each character is looked at once
+// over a whole pass, however many positions are asked for.
+class LastNonSpace {
+ public:
+  explicit LastNonSpace(std::string_view text) : text_(text) {}
+
+  // 1-based; 0 when there is none.
+  int AtOrBefore(int pos) {
+    if (pos >= found_ && pos <= askedAt_) return found_;
+    int q = pos;
+    while (q > 0 && text_[static_cast<std::size_t>(q - 1)] == ' ') --q;
+    askedAt_ = pos;
+    found_ = q;
+    return q;
+  }
+
+ private:
+  std::string_view text_;
+  int askedAt_ = 0;
+  int found_ = 1;
+};
 
 }  // namespace
 
 void BreakClauses(RepairWork& work) {
   const std::string_view token = work.SearchFor.Text();
   // A match holds some of the token's letters, so it begins within the text;
-  // the filling spaces take part only as far as a token can reach into them.
-  const std::size_t reach = std::min(static_cast<std::size_t>(std::max(work.TextLen, 0)) + token.size(),
-                                     static_cast<std::size_t>(kBufferSize));
-  std::string upper = UpperCopy(work.ClipOut.View().substr(0, reach));
+  // the spaces after it take part only as far as a token can reach into them.
+  const std::size_t reach = static_cast<std::size_t>(std::max(work.TextLen, 0)) + token.size();
+  std::string& upper = work.Scratch.upper;
+  UpperCopyInto(upper, work.ClipOut.View().substr(0, reach));
 
   // Whether each match lies inside a literal or a quoted name is judged by a
   // forward scan from the start; a LF put in place of a space does not move
@@ -63,62 +105,80 @@ void BreakClauses(RepairWork& work) {
 }
 
 void WrapLines(RepairWork& work) {
-  work.InQuote = false;
-  work.InDoubleQuote = false;
-  work.InBracket = false;
-  work.ParenDepth = 0;
-  work.Pos = work.TextLen + 1;
-  // A text this long cannot take another break without losing its end.
-  if (work.TextLen > kLastLengthToBreak) {
-    work.Pos = 0;
-    return;
-  }
-
   const std::string_view searchFor = work.SearchFor.Text();
   const bool commaOrSpace = EqualPadded(searchFor, ",") || EqualPadded(searchFor, " ");
-  std::int32_t runLen = 0;
-  std::string traceText;
+  const TokenMatch token(searchFor, work.SearchTail);
+  const int lineLimit = work.LineLimit;
+  const SpaceBuffer& clip = work.ClipOut;
+  const std::string_view text = clip.Slice(1, work.TextLen);
+  LastNonSpace traced(text);
 
-  while (--work.Pos > 0) {
-    const int pos = work.Pos;
-    const char c = work.ClipOut.At(pos);
-    if (c == '\n' && !work.InQuote && !work.InDoubleQuote) {
+  // The scan runs right to left and a break only ever goes in to the right
+  // of what is still to be scanned, so every break is found on the text as
+  // it stands and the new text is built once at the end. The flags live in
+  // locals while the scan runs; the record gets them back when it ends.
+  bool inQuote = false;
+  bool inDoubleQuote = false;
+  bool inBracket = false;
+  std::uint8_t parenDepth = 0;
+  std::int32_t runLen = 0;
+  std::vector<int>& breaks = work.Scratch.positions;
+  breaks.clear();
+
+  for (int pos = static_cast<int>(text.size()); pos > 0; --pos) {
+    const char c = text[static_cast<std::size_t>(pos - 1)];
+    if (c == '\n' && !inQuote && !inDoubleQuote) {
       runLen = 0;
       continue;
     }
     ++runLen;
     // Scanning backwards, "]" opens a bracketed name and ")" a group.
-    if (StepQuotes(work.InQuote, work.InDoubleQuote, work.InBracket, c, ']', '[')) continue;
+    if (StepQuotes(inQuote, inDoubleQuote, inBracket, c, ']', '[')) continue;
     if (c == ')') {
-      ++work.ParenDepth;
-    } else if (c == '(' && work.ParenDepth > 0) {
-      --work.ParenDepth;
+      ++parenDepth;
+    } else if (c == '(' && parenDepth > 0) {
+      --parenDepth;
     }
-    if (work.ParenDepth > 0 && commaOrSpace) continue;
-    if (runLen < work.LineLimit) continue;
-    if (!TokenAt(work.ClipOut.View(), pos, work.SearchTail, searchFor)) continue;
+    if (parenDepth > 0 && commaOrSpace) continue;
+    if (runLen < lineLimit) continue;
+    if (!token.At(clip, pos)) continue;
     if (pos <= 3) continue;
     // An earlier pass already began a line here.
-    if (work.ClipOut.Slice(pos - 2, pos - 1) == "\n\t" || work.ClipOut.Slice(pos - 3, pos - 1) == "\n\t,") {
+    if (text.substr(static_cast<std::size_t>(pos - 3), 2) == kLineBreak ||
+        (text.substr(static_cast<std::size_t>(pos - 4), 3) == "\n\t,")) {
       runLen = 0;
       continue;
     }
 
     if (TraceOn) {
-      traceText.assign("SearchFor=\"")
-          .append(searchFor)
-          .append("\" ThisLen=")
-          .append(std::to_string(pos))
-          .append(" Sub=")
-          .append(work.ClipOut.Slice(1, pos));
-      Trace(work.Host, traceText);
+      // Only the text up to its last non-space can show, and of that only
+      // what reaches the debug line is read.
+      std::string& head = work.Scratch.text;
+      head.assign("SearchFor=\"").append(searchFor).append("\" ThisLen=").append(std::to_string(pos)).append(" Sub=");
+      Trace(work.Host, head, text.substr(0, static_cast<std::size_t>(traced.AtOrBefore(pos))));
     }
-    work.NoteStore(work.ClipOut.Replace(pos, 0, "\n\t", work.TextLen));
-    work.TextLen += 2;
-    if (work.TextLen > kLastLengthToBreak) return;
+    breaks.push_back(pos);
     runLen = 0;
   }
+  work.InQuote = inQuote;
+  work.InDoubleQuote = inDoubleQuote;
+  work.InBracket = inBracket;
+  work.ParenDepth = parenDepth;
   work.Pos = 0;
+  if (breaks.empty()) return;
+
+  std::string& out = work.Scratch.text;
+  out.clear();
+  out.reserve(text.size() + breaks.size() * kLineBreak.size());
+  std::size_t from = 0;
+  for (auto it = breaks.rbegin(); it != breaks.rend(); ++it) {
+    const std::size_t at = static_cast<std::size_t>(*it - 1);
+    out.append(text.substr(from, at - from)).append(kLineBreak);
+    from = at;
+  }
+  out.append(text.substr(from));
+  work.ClipOut.Store(out);
+  work.TextLen = static_cast<std::int32_t>(out.size());
 }
 
 void DropQuotedBreaks(RepairWork& work) {
@@ -131,7 +191,8 @@ void DropQuotedBreaks(RepairWork& work) {
   const std::string_view text = work.ClipOut.Slice(1, work.TextLen);
 
   // Every character but the last is examined; the last always stays.
-  std::string out;
+  std::string& out = work.Scratch.text;
+  out.clear();
   out.reserve(text.size());
   int fixCnt = 0;
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
@@ -145,7 +206,7 @@ void DropQuotedBreaks(RepairWork& work) {
   }
   if (!text.empty()) out.push_back(text.back());
 
-  if (fixCnt != 0) work.NoteStore(work.ClipOut.Store(out));
+  if (fixCnt != 0) work.ClipOut.Store(out);
   work.TextLen -= fixCnt;
   work.Pos = work.TextLen;
   if (TraceOn) Trace(work.Host, "FixCnt=" + std::to_string(fixCnt));

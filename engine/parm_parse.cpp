@@ -19,7 +19,7 @@ class ParmScan {
   }
   ParmScan(const ParmScan&) = delete;
   ParmScan& operator=(const ParmScan&) = delete;
-  ~ParmScan() { work_.NoteStore(work_.ParmText.Store(text_.substr(offset_, static_cast<std::size_t>(ParmLen)))); }
+  ~ParmScan() { work_.ParmText.Store(text_.substr(offset_, static_cast<std::size_t>(ParmLen))); }
 
   // The character at 1-based `pos`; the NUL after the text matches no rule.
   char At(int pos) const {

@@ -77,13 +77,13 @@ void ParseParameters(RepairWork& work) {
 // are those of the statement with its placeholders.
 void LayOut(RepairWork& work) {
   for (std::string_view token : kClauseTokens) {
-    work.NoteStore(work.SearchFor.Store(token));
+    work.SearchFor.Store(token);
     BreakClauses(work);
   }
 
   work.TextLen = work.ClipOut.TextLen();
   for (const WrapPass& pass : kWrapPasses) {
-    work.NoteStore(work.SearchFor.Store(pass.searchFor));
+    work.SearchFor.Store(pass.searchFor);
     work.SearchTail = pass.searchTail;
     work.LineLimit = pass.lineLimit;
     WrapLines(work);
@@ -92,24 +92,31 @@ void LayOut(RepairWork& work) {
 
 }  // namespace
 
-std::string TraceLine(std::string_view text) {
+std::string TraceLine(std::string_view text, std::string_view more) {
+  more = Clipped(more);
+  if (more.empty()) text = Clipped(text);
+  // The debug channel takes a fixed buffer; a long line loses its end, line
+  // break first. Nothing beyond what fits is read, however long the text.
+  constexpr std::size_t kRoom = kTraceBufferSize - 1;
   std::string line;
   line.reserve(kTraceBufferSize);
-  line.append("KVZ-").append(Clipped(text)).append("\r\n");
-  // The debug channel takes a fixed buffer; a long line loses its end, line
-  // break first.
-  if (line.size() > static_cast<std::size_t>(kTraceBufferSize - 1)) line.resize(kTraceBufferSize - 1);
+  line.append("KVZ-");
+  line.append(text.substr(0, kRoom - line.size()));
+  line.append(more.substr(0, kRoom - line.size()));
+  line.append("\r\n");
+  if (line.size() > kRoom) line.resize(kRoom);
   return line;
 }
 
-void Trace(RepairHost& host, std::string_view text) { host.DebugOutput(TraceLine(text)); }
+void Trace(RepairHost& host, std::string_view text, std::string_view more) {
+  host.DebugOutput(TraceLine(text, more));
+}
 
 void RepairSql(RepairWork& work) {
   work.ValuesHidden = false;
-  work.TextCut = false;
   // A repair that takes no parameter part must not see the last one's.
-  work.NoteStore(work.ParmText.Store({}));
-  work.NoteStore(work.ClipOut.Store(work.ClipIn.View()));
+  work.ParmText.Store({});
+  work.ClipOut.Store(work.ClipIn.View());
   work.TextLen = work.ClipOut.TextLen();
   if (work.TextLen < kShortestRepair) {
     work.Host.ShowMessage(kNothingToFix);
@@ -161,7 +168,7 @@ void RepairSql(RepairWork& work) {
 void RepairBoundStatement(RepairWork& work, std::string_view statement, ReadFrom from) {
   work.PQ.Empty();
   work.PQ.Clear();
-  work.NoteStore(work.ClipOut.Store(statement));
+  work.ClipOut.Store(statement);
   work.TextLen = work.ClipOut.TextLen();
   // Logged SQL is plain SQL: its doubled quotes are escapes.
   if (from == ReadFrom::kCall) CollapseQuotes(work);
@@ -172,7 +179,7 @@ void RepairBoundStatement(RepairWork& work, std::string_view statement, ReadFrom
 
 void ExtractStatement(RepairWork& w) {
   const int opening = w.Pos;
-  w.NoteStore(w.ClipOut.Store(w.ClipOut.Slice(opening + 2, w.TextLen)));
+  w.ClipOut.Store(w.ClipOut.Slice(opening + 2, w.TextLen));
   w.TextLen = w.ClipOut.TextLen();
 
   w.Pos = 1;
@@ -181,13 +188,13 @@ void ExtractStatement(RepairWork& w) {
       ++w.Pos;
     } else if (w.Pos >= w.TextLen) {
       // The closing quote ends the text: there is no parameter part.
-      w.NoteStore(w.ClipOut.Store(w.ClipOut.Slice(1, w.Pos - 1)));
+      w.ClipOut.Store(w.ClipOut.Slice(1, w.Pos - 1));
       return;
     } else if (w.ClipOut.At(w.Pos + 1) == '\'') {
       w.Pos += 2;
     } else {
-      w.NoteStore(w.ParmText.Store(w.ClipOut.Slice(w.Pos + 1, w.TextLen)));
-      w.NoteStore(w.ClipOut.Store(w.ClipOut.Slice(1, w.Pos - 1)));
+      w.ParmText.Store(w.ClipOut.Slice(w.Pos + 1, w.TextLen));
+      w.ClipOut.Store(w.ClipOut.Slice(1, w.Pos - 1));
       return;
     }
   }
@@ -217,7 +224,7 @@ void CollapseQuotes(RepairWork& work) {
     work.Pos = 0;
     return;
   }
-  work.NoteStore(work.ClipOut.Store(out));
+  work.ClipOut.Store(out);
   work.TextLen -= removed;
   work.Pos = 0;
 }
@@ -238,7 +245,7 @@ void DropSpacesAfterSeparators(RepairWork& work) {
     }
     out.push_back(c);
   }
-  if (out.size() != text.size()) work.NoteStore(work.ParmText.Store(out));
+  if (out.size() != text.size()) work.ParmText.Store(out);
 }
 
 void DropDeclarationList(RepairWork& work) {
@@ -269,7 +276,7 @@ void DropDeclarationList(RepairWork& work) {
   }
   std::string out(text.substr(0, 1));
   out.append(text.substr(end));
-  work.NoteStore(work.ParmText.Store(out));
+  work.ParmText.Store(out);
 }
 
 bool HasPlaceholderZero(std::string_view text) {

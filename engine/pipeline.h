@@ -15,10 +15,10 @@ inline bool TraceOn = true;
 
 inline constexpr int kTraceBufferSize = 500;
 
-// The line as it reaches the debug output: "KVZ-", the text without its
-// trailing spaces, CR LF, cut to 499 characters.
-std::string TraceLine(std::string_view text);
-void Trace(RepairHost& host, std::string_view text);
+// The line as it reaches the debug output: "KVZ-", the text (`text` then
+// `more`) without its trailing spaces, CR LF, cut to 499 characters.
+std::string TraceLine(std::string_view text, std::string_view more = {});
+void Trace(RepairHost& host, std::string_view text, std::string_view more = {});
 
 // Repairs ClipIn into ClipOut.
 void RepairSql(RepairWork& work);

@@ -153,7 +153,7 @@ void SubstituteNames(RepairWork& work) {
   }
   if (from != 0) {
     out.append(text.substr(from));
-    work.NoteStore(work.ClipOut.Store(out));
+    work.ClipOut.Store(out);
   }
   work.TextLen = work.ClipOut.TextLen();
   work.Pos = 0;

@@ -1,5 +1,8 @@
 #include "repair_work.h"
 
+#include <array>
+#include <cstring>
+
 namespace morwick {
 
 std::string_view Clipped(std::string_view text) {
@@ -20,9 +23,14 @@ std::string_view Clipped(std::string_view text) {
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string UpperCopy(std::string_view text) {
-  std::string copy(text);
-  for (char& c : copy) c = UpperAscii(c);
+  std::string copy;
+  UpperCopyInto(copy, text);
   return copy;
+}
+
+void UpperCopyInto(std::string& copy, std::string_view text) {
+  copy.assign(text);
+  for (char& c : copy) c = UpperAscii(c);
 }
 
 int FirstOccurrence(std::string_view text, std::string_view token) {
@@ -34,5 +42,30 @@ int FirstOccurrence(std::string_view text, std::string_view token) {
 bool EqualPadded(std::string_view a, std::string_view b) { return Clipped(a) == Clipped(b); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+void SpaceBuffer::Store(std::string_view text) {
+  text = Clipped(text);
+  const std::size_t newLen = text.size();
+  if (newLen + kSpacesShown > data_.size()) {
+    // A text that grows the storage cannot lie inside it: a stored text
+    // ends at least kSpacesShown before the end of the storage.
+    data_.resize(newLen + kSpacesShown, ' ');
+  }
+  if (newLen != 0) std::memmove(data_.data(), text.data(), newLen);
+  // Only what the last text covered needs its spaces back.
+  if (len_ > newLen) std::memset(data_.data() + newLen, ' ', len_ - newLen);
+  len_ = newLen;
+}
+
+void SpaceBuffer::Set(int pos, char c) {
+  const std::size_t i = static_cast<std::size_t>(pos - 1);
+  data_.at(i) = c;
+  if (c != ' ' && i >= len_) {
+    len_ = i + 1;
+    if (len_ + kSpacesShown > data_.size()) data_.resize(len_ + kSpacesShown, ' ');
+  } else if (c == ' ' && i + 1 == len_) {
+    len_ = Clipped(Text()).size();
+  }
+}
 
 }  // namespace morwick

@@ -31,21 +31,21 @@ class EngineTest : public ::testing::Test {
  protected:
   // A whole repair of `clip`; returns ClipOut's text.
   std::string Repair(std::string_view clip) {
-    EXPECT_FALSE(work->ClipIn.Store(clip).lostText);
+    work->ClipIn.Store(clip);
     RepairSql(*work);
     return std::string(work->ClipOut.Text());
   }
 
   // Puts `text` into ClipOut as a stage finds it, with an exact TextLen.
   void SetStatement(std::string_view text) {
-    EXPECT_FALSE(work->ClipOut.Store(text).lostText);
+    work->ClipOut.Store(text);
     work->TextLen = static_cast<int>(text.size());
   }
 
-  void SetParmText(std::string_view text) { EXPECT_FALSE(work->ParmText.Store(text).lostText); }
+  void SetParmText(std::string_view text) { work->ParmText.Store(text); }
 
   void SetSearch(std::string_view token, int tail = 0, int limit = 0) {
-    EXPECT_FALSE(work->SearchFor.Store(token).lostText);
+    work->SearchFor.Store(token);
     work->SearchTail = tail;
     work->LineLimit = limit;
   }

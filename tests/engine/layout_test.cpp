@@ -120,24 +120,53 @@ TEST_F(WrapLinesTest, NoBreakNoTraceLine) {
   EXPECT_TRUE(host.debugLines.empty());
 }
 
-TEST_F(WrapLinesTest, APassStopsOnceTheTextReachesTheLimit) {
-  // Every comma qualifies, but the second break brings the text to 14999.
-  std::string text(kBufferSize - 5 - 8, 'x');
-  text += ",a,b,c,d";
+TEST_F(WrapLinesTest, EveryQualifyingMatchOfALongTextIsBroken) {
+  // Each item is longer than the limit, so every comma begins a line, the
+  // last ones far past where a fixed buffer would have ended.
+  const std::string item = "[t0].[" + std::string(90, 'c') + "]";
+  std::string text = "SELECT " + item;
+  std::string expected = text;
+  int commas = 0;
+  while (text.size() < 40000) {
+    text += ", " + item;
+    expected += "\n\t, " + item;
+    ++commas;
+  }
   SetStatement(text);
-  Wrap(",", 0, 1);
-  EXPECT_EQ(work->TextLen, kBufferSize - 1);
-  EXPECT_EQ(Out().substr(Out().size() - 12), ",a,b\n\t,c\n\t,d");
-  EXPECT_FALSE(work->TextCut);
+  Wrap(", ", 1, 80);
+  EXPECT_EQ(Out(), expected);
+  EXPECT_EQ(work->TextLen, static_cast<int>(expected.size()));
+  EXPECT_EQ(host.debugLines.size(), static_cast<std::size_t>(commas));
+
+  // A second pass finds every line already begun.
+  host.debugLines.clear();
+  Wrap(",", 0, 80);
+  EXPECT_EQ(Out(), expected);
+  EXPECT_TRUE(host.debugLines.empty());
 }
 
-TEST_F(WrapLinesTest, APassThatStartsAtTheLimitBreaksNothing) {
-  std::string text(kBufferSize - 10, 'x');
-  text += ", a, b, c";
+TEST_F(WrapLinesTest, TheDebugLineOfABreakDeepInALongTextShowsItsStart) {
+  const std::string text = std::string(30000, 'x') + ", " + std::string(100, 'y');
   SetStatement(text);
-  Wrap(", ", 1, 2);
-  EXPECT_EQ(Out(), text);
-  EXPECT_FALSE(work->TextCut);
+  Wrap(", ", 1, 80);
+  const std::string line = "KVZ-SearchFor=\", \" ThisLen=30001 Sub=" + text;
+  EXPECT_EQ(host.debugLines, std::vector<std::string>{line.substr(0, 499)});
+}
+
+TEST_F(WrapLinesTest, TheDebugLineDropsTheSpacesBeforeTheToken) {
+  // The " " pass breaks again and again inside one run of spaces; each line
+  // shows the text up to its last non-space only.
+  const std::string text = "x" + std::string(1000, ' ') + std::string(130, 'y');
+  SetStatement(text);
+  Wrap(" ", 0, 120);
+  std::string expected = text;
+  std::vector<std::string> lines;
+  for (int pos = 1001; pos > 3; pos -= 120) {
+    expected.insert(static_cast<std::size_t>(pos - 1), "\n\t");
+    lines.push_back("KVZ-SearchFor=\" \" ThisLen=" + std::to_string(pos) + " Sub=x\r\n");
+  }
+  EXPECT_EQ(Out(), expected);
+  EXPECT_EQ(host.debugLines, lines);
 }
 
 class DropQuotedBreaksTest : public EngineTest {

@@ -87,7 +87,6 @@ TEST_F(RepairTest, WholeRepairs) {
     EXPECT_EQ(Repair(c.clip), c.result);
     EXPECT_TRUE(host.stops.empty());
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_FALSE(work->TextCut);
   }
 }
 
@@ -130,13 +129,24 @@ TEST_F(RepairTest, ParametersOfTheLastRepairAreNotReused) {
   EXPECT_TRUE(host.stops.empty());
 }
 
-TEST_F(RepairTest, AResultTooLongForTheBufferIsFlaggedAndTheFlagClearsOnTheNextRepair) {
-  std::string statement = "SELECT a FROM t WHERE a IN (@P1";
-  for (int i = 0; i < 60; ++i) statement += ",@P1";
-  Repair("N'" + statement + ")'," + std::string(300, '9'));
-  EXPECT_TRUE(work->TextCut);
-  Repair("SELECT 1 FROM t");
-  EXPECT_FALSE(work->TextCut);
+TEST_F(RepairTest, ALongCaptureIsRepairedWholeAndLeavesNothingForTheNext) {
+  // Far past 15000 characters: 3000 values, the later ones numbered with
+  // four digits.
+  std::string list;
+  std::string values;
+  std::string result;
+  for (int n = 1; n <= 3000; ++n) {
+    list += (n == 1 ? "@P" : ",@P") + std::to_string(n);
+    values += "," + std::to_string(100000 + n);
+    result += (n == 1 ? "" : ",") + std::to_string(100000 + n);
+  }
+  const std::string clip = "exec p @h output,N'SELECT a FROM t WHERE a IN (" + list + ")'" + values + "\r\n";
+  ASSERT_GT(clip.size(), 40000u);
+  EXPECT_EQ(Repair(clip), "SELECT a\nFROM t\nWHERE a IN\n\t (" + result + ")");
+  EXPECT_TRUE(host.stops.empty());
+
+  EXPECT_EQ(Repair("select 1 from t"), "select 1\nfrom t");
+  EXPECT_EQ(work->ClipOut.Slice(1, static_cast<int>(clip.size())), "select 1\nfrom t" + std::string(clip.size() - 15, ' '));
 }
 
 TEST_F(RepairTest, LongLinesAreWrappedAndTraced) {

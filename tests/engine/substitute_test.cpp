@@ -26,7 +26,6 @@ class SubstituteTest : public EngineTest {
     EXPECT_EQ(work->TextLen, static_cast<int>(c.result.size()));
     EXPECT_EQ(work->Pos, 0);
     EXPECT_TRUE(host.stops.empty());
-    EXPECT_FALSE(work->TextCut);
   }
 };
 
@@ -69,23 +68,45 @@ TEST_F(SubstituteTest, PlaceholderZeroWithoutEntryZero) {
   EXPECT_EQ(host.stops, std::vector<std::string>{"Error on Get Q Pointer:0/Entry Not Found"});
 }
 
-TEST_F(SubstituteTest, GrowingPastTheBufferIsReported) {
-  const std::string head(kBufferSize - 10, 'a');
-  Append(1, std::string(100, 'v'));
-  SetStatement(head + " = @P1");
-  SubstituteParms(*work);
-  EXPECT_TRUE(work->TextCut);
-  EXPECT_EQ(work->TextLen, kBufferSize);
-  EXPECT_EQ(Out(), head + " = " + std::string(7, 'v'));
+TEST_F(SubstituteTest, TheTextAsItStandsIsRead) {
+  // Values to the right are in when a placeholder further left is read, so
+  // a leading digit of one can complete it; every value itself stays as it
+  // went in.
+  const SubstituteCase cases[] = {
+      {"a value's digit completes the placeholder before it", {{1, "a"}, {2, "5"}, {15, "F"}}, "@P1@P2", "F"},
+      {"an empty value removes just its placeholder", {{1, "a"}, {2, ""}}, "@P1@P2x", "ax"},
+      {"values put in side by side", {{1, "x@P2"}, {2, "y"}}, "@P1@P2@P1", "x@P2yx@P2"},
+  };
+  for (const SubstituteCase& c : cases) Verify(c);
 }
 
-TEST_F(SubstituteTest, OnlySpacesPastTheBufferAreNoLoss) {
-  const std::string head(kBufferSize - 6, 'a');
-  Append(1, "5" + std::string(20, ' '));
-  SetStatement(head + " = @P1");
+TEST_F(SubstituteTest, ManyPlaceholdersEachGetTheirOwnValue) {
+  std::string statement = "IN (";
+  std::string result = "IN (";
+  for (int n = 1; n <= 5000; ++n) {
+    Append(n, "v" + std::to_string(n));
+    statement += (n == 1 ? "@P" : ",@P") + std::to_string(n);
+    result += (n == 1 ? "v" : ",v") + std::to_string(n);
+  }
+  SetStatement(statement + ")");
   SubstituteParms(*work);
-  EXPECT_FALSE(work->TextCut);
-  EXPECT_EQ(Out(), head + " = 5");
+  EXPECT_EQ(Out(), result + ")");
+  EXPECT_TRUE(host.stops.empty());
+}
+
+TEST_F(SubstituteTest, AResultFarLongerThanTheTextIsKeptWhole) {
+  const std::string value = "N'" + std::string(500, 'v') + "'";
+  std::string statement;
+  std::string result;
+  for (int i = 0; i < 200; ++i) {
+    statement += "a=@P1 OR ";
+    result += "a=" + value + " OR ";
+  }
+  Append(1, value);
+  SetStatement(statement + "@1");
+  SubstituteParms(*work);
+  EXPECT_EQ(Out(), result + value);
+  EXPECT_EQ(work->TextLen, static_cast<int>(result.size() + value.size()));
 }
 
 }  // namespace

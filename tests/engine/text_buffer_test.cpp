@@ -6,81 +6,100 @@
 namespace morwick::test {
 namespace {
 
-TEST(SpaceBufferTest, StoreFillsWithSpacesAndReportsWhatFellOff) {
+TEST(SpaceBufferTest, StoreTakesAnyLengthWholeAndShowsSpacesAfterIt) {
   struct Case {
     const char* name;
     std::string text;
-    std::string_view kept;
-    int dropped;
-    bool lostText;
+    std::string kept;
   };
+  const std::string longText = std::string(100000, 'a') + "z";
   const Case cases[] = {
-      {"short text is padded", "abc", "abc", 0, false},
-      {"exact fit", "abcdefgh", "abcdefgh", 0, false},
-      {"only spaces fall off", "abcdefgh   ", "abcdefgh", 3, false},
-      {"text falls off", "abcdefghij", "abcdefgh", 2, true},
-      {"a space then text falls off", "abcdefgh x", "abcdefgh", 2, true},
+      {"empty", "", ""},
+      {"short", "abc", "abc"},
+      {"trailing spaces are not part of the text", "abc   ", "abc"},
+      {"only spaces", "     ", ""},
+      {"far longer than any fixed size", longText, longText},
+      {"long, then spaces", longText + std::string(5000, ' '), longText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SpaceBuffer<8> buffer;
-    const StoreResult r = buffer.Store(c.text);
-    EXPECT_EQ(buffer.View().size(), 8u);
+    SpaceBuffer buffer;
+    buffer.Store(c.text);
+    const int len = static_cast<int>(c.kept.size());
     EXPECT_EQ(buffer.Text(), c.kept);
-    EXPECT_EQ(r.dropped, c.dropped);
-    EXPECT_EQ(r.lostText, c.lostText);
+    EXPECT_EQ(buffer.TextLen(), len);
+    EXPECT_EQ(buffer.View(), c.kept + std::string(SpaceBuffer::kSpacesShown, ' '));
+    EXPECT_EQ(buffer.At(len + 1), ' ');
+    EXPECT_EQ(buffer.At(len + 1000000), ' ');
   }
 }
 
+TEST(SpaceBufferTest, AShorterTextLeavesOnlySpacesWhereTheLongerOneWas) {
+  SpaceBuffer buffer;
+  const std::string longer(20000, 'x');
+  buffer.Store(longer);
+  buffer.Store("abc");
+  EXPECT_EQ(buffer.TextLen(), 3);
+  // A stage may still read as far as the longer text went.
+  EXPECT_EQ(buffer.Slice(1, 20000), "abc" + std::string(19997, ' '));
+  EXPECT_EQ(buffer.At(20000), ' ');
+  buffer.Store(std::string(10, 'y'));
+  EXPECT_EQ(buffer.Slice(1, 20000), std::string(10, 'y') + std::string(19990, ' '));
+}
+
 TEST(SpaceBufferTest, StoreMayReadFromItsOwnText) {
-  SpaceBuffer<10> buffer;
-  (void)buffer.Store("abcdefg");
-  (void)buffer.Store(buffer.Slice(3, 7));
-  EXPECT_EQ(buffer.View(), "cdefg     ");
+  SpaceBuffer buffer;
+  buffer.Store("abcdefg");
+  buffer.Store(buffer.Slice(3, 7));
+  EXPECT_EQ(buffer.Text(), "cdefg");
+  EXPECT_EQ(buffer.At(6), ' ');
+
+  const std::string longText = "head" + std::string(30000, 'm') + "tail";
+  buffer.Store(longText);
+  buffer.Store(buffer.Slice(5, 30008));
+  EXPECT_EQ(buffer.Text(), std::string(30000, 'm') + "tail");
 }
 
 TEST(SpaceBufferTest, ClippedFormDropsOnlySpaces) {
-  SpaceBuffer<12> buffer;
-  (void)buffer.Store(std::string("a\t\r\n\0b \t  ", 10));
+  SpaceBuffer buffer;
+  buffer.Store(std::string("a\t\r\n\0b \t  ", 10));
   EXPECT_EQ(buffer.Text(), std::string_view("a\t\r\n\0b \t", 8));
   EXPECT_EQ(buffer.TextLen(), 8);
 }
 
-TEST(SpaceBufferTest, ReplaceCutsAtTheSizeAndSaysWhetherTextWasLost) {
+TEST(SpaceBufferTest, SetKeepsTheTextLengthTrue) {
   struct Case {
     const char* name;
-    std::string before;
-    int pos, count;
-    std::string insert;
-    std::string_view after;
-    bool lostText;
+    int pos;
+    char c;
+    std::string_view text;
   };
   const Case cases[] = {
-      {"grows within the size", "ab@1cd", 3, 2, "xyz", "abxyzcd", false},
-      {"shrinks", "ab@1cd", 3, 2, "", "abcd", false},
-      {"tail falls off", "ab@1cdef", 3, 2, "xyzw", "abxyzwcd", true},
-      {"end of the value falls off", "ab@1", 3, 2, "xyzwvut", "abxyzwvu", true},
-      {"only spaces fall off", "ab@1", 3, 2, "xyzwvu  ", "abxyzwvu", false},
+      {"a space becomes a line break", 2, '\n', "a\nb"},
+      {"the last character becomes a space", 3, ' ', "a"},
+      {"a character just after the text", 5, 'x', "a b x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SpaceBuffer<8> buffer;
-    (void)buffer.Store(c.before);
-    const StoreResult r = buffer.Replace(c.pos, c.count, c.insert, static_cast<int>(c.before.size()));
-    EXPECT_EQ(buffer.Text(), c.after);
-    EXPECT_EQ(r.lostText, c.lostText);
+    SpaceBuffer buffer;
+    buffer.Store("a b");
+    buffer.Set(c.pos, c.c);
+    EXPECT_EQ(buffer.Text(), c.text);
+    EXPECT_EQ(buffer.TextLen(), static_cast<int>(c.text.size()));
   }
 }
 
-TEST(NulBufferTest, HoldsOneCharacterLessThanItsSize) {
-  NulBuffer<5> buffer;
+TEST(NulBufferTest, HoldsAnyLengthUpToTheFirstNul) {
+  NulBuffer buffer;
   EXPECT_TRUE(buffer.Empty());
-  EXPECT_FALSE(buffer.Store("abcd").lostText);
-  EXPECT_EQ(buffer.Text(), "abcd");
-  const StoreResult r = buffer.Store("abcde");
-  EXPECT_TRUE(r.lostText);
-  EXPECT_EQ(r.dropped, 1);
-  EXPECT_EQ(buffer.Text(), "abcd");
+  const std::string longText(50000, 'v');
+  buffer.Store(longText);
+  EXPECT_EQ(buffer.Text(), longText);
+  buffer.Store(std::string("ab\0cd", 5));
+  EXPECT_EQ(buffer.Text(), "ab");
+  buffer.Store(longText + ",x");
+  buffer.Store(buffer.Text().substr(49999));
+  EXPECT_EQ(buffer.Text(), "v,x");
 }
 
 TEST(TextRulesTest, FirstOccurrence) {
@@ -90,10 +109,13 @@ TEST(TextRulesTest, FirstOccurrence) {
   EXPECT_EQ(FirstOccurrence("ab", "abc"), 0);
 }
 
-TEST(TextRulesTest, TokenEndingInASpaceMatchesAtTheEndOfAFilledBuffer) {
-  SpaceBuffer<40> buffer;
-  (void)buffer.Store("SELECT a FROM t WHERE");
-  EXPECT_EQ(FirstOccurrence(buffer.View(), " WHERE "), 16);
+TEST(TextRulesTest, TokenEndingInASpaceMatchesAtTheVeryEnd) {
+  for (const std::size_t head : {0u, 20000u}) {
+    SCOPED_TRACE(head);
+    SpaceBuffer buffer;
+    buffer.Store(std::string(head, 'x') + "SELECT a FROM t WHERE");
+    EXPECT_EQ(FirstOccurrence(buffer.View(), " WHERE "), static_cast<int>(head) + 16);
+  }
 }
 
 TEST(TextRulesTest, EqualityIgnoresTrailingSpaces) {
@@ -131,6 +153,26 @@ TEST(TraceTest, LineIsCutAtTheBufferLineBreakFirst) {
 TEST(TraceTest, TrailingSpacesNeverReachTheLine) {
   EXPECT_EQ(TraceLine("Sub=SELECT   "), "KVZ-Sub=SELECT\r\n");
   EXPECT_EQ(TraceLine(""), "KVZ-\r\n");
+}
+
+TEST(TraceTest, ALineOfTwoPartsIsTheLineOfTheWholeText) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string more;
+  };
+  const Case cases[] = {
+      {"spaces end the first part", "Sub= ", "x"},
+      {"the second part is all spaces", "Sub=x  ", "   "},
+      {"the second part is long", "Sub=", std::string(100000, 'y')},
+      {"spaces fill the line, text follows past its end", "Sub=", "a" + std::string(600, ' ') + "b"},
+      {"spaces fill the line, none follows", "Sub=", "a" + std::string(600, ' ')},
+      {"the first part fills the line", std::string(700, 'z'), "b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TraceLine(c.text, c.more), TraceLine(c.text + c.more));
+  }
 }
 
 }  // namespace
