@@ -18,8 +18,7 @@
 
 namespace {
 
-constexpr int kExitStopped = 1;  // a stop message was answered with Ignore
-constexpr int kExitUnchanged = 2;  // the input came back as it was, see stderr
+constexpr int kExitStopped = 1;  // a value is missing: a stop message answered with Ignore, or a log hid them
 constexpr int kExitUsage = 64;
 constexpr int kExitNoInput = 66;
 constexpr int kExitCannotWrite = 74;  // standard output did not take it all
@@ -35,8 +34,8 @@ constexpr std::string_view kUsage =
     "  --version  show the version\n"
     "\n"
     "Exit status: 0 repaired, 1 a parameter was missing (the repair went on),\n"
-    "2 the input was written back unchanged (see standard error), 64 usage error,\n"
-    "66 the input could not be read, 74 standard output could not be written.\n";
+    "64 usage error, 66 the input could not be read, 74 standard output could\n"
+    "not be written.\n";
 
 // Messages on standard error: if even that fails there is nobody left to tell.
 void Write(std::FILE* to, std::string_view text) {
@@ -182,24 +181,16 @@ int main(int argc, char** argv) {
     }
   }
 
-  // An editor that pipes text through this filter replaces it with what comes
-  // out, so a text that cannot be repaired whole comes out unchanged.
-  if (!morwick::FitsBuffer(input)) {
-    out.Put(input);
-    Write(stderr, "morwick-fix: the input holds more than 15000 characters; it was left unchanged.\n");
-    return Finish(out, kExitUnchanged);
-  }
-
   FilterHost host(trace);
   auto work = std::make_unique<morwick::RepairWork>(host);
-  (void)work->ClipIn.Store(input);  // fits: checked above
+  work->ClipIn.Store(input);
+  // The work record holds its own copy; a large input need not be held twice
+  // while it is repaired.
+  std::string().swap(input);
   morwick::RepairSql(*work);
 
-  if (work->TextCut) {
-    out.Put(input);
-    Write(stderr, "morwick-fix: the repaired text is longer than 15000 characters; the input was left unchanged.\n");
-    return Finish(out, kExitUnchanged);
-  }
   out.Put(work->ClipOut.Text());
-  return Finish(out, host.Stopped() ? kExitStopped : 0);
+  // A value that could not go in, asked about or hidden by the log, makes
+  // the result incomplete.
+  return Finish(out, host.Stopped() || work->ValuesHidden ? kExitStopped : 0);
 }

@@ -1,0 +1,178 @@
+// Statements and values read from ORM and database server logs: each family,
+// the comment markers publishers add, and the values a log does not give.
+#include <string>
+#include <vector>
+
+#include "engine/log_reader.h"
+#include "engine_test_support.h"
+
+namespace morwick::test {
+namespace {
+
+struct LogCase {
+  const char* name;
+  std::string log;
+  std::string result;
+};
+
+class LogRepairTest : public EngineTest {
+ protected:
+  void Verify(const LogCase& c) {
+    SCOPED_TRACE(c.name);
+    host.stops.clear();
+    EXPECT_EQ(Repair(c.log), c.result);
+    EXPECT_TRUE(host.stops.empty());
+    EXPECT_TRUE(host.messages.empty());
+  }
+};
+
+TEST_F(LogRepairTest, EfCore) {
+  const LogCase cases[] = {
+      {"an executed command with annotations",
+       "info: Executed DbCommand (1ms) [Parameters=[@__id_0='1', @p1=NULL (DbType = Int32), @p2='Drama' (Nullable = "
+       "false) (Size = 100)], CommandType='Text', CommandTimeout='30']\n"
+       "      UPDATE [Posts] SET [BlogId] = @p1, [Title] = @p2 WHERE [Id] = @__id_0",
+       "UPDATE [Posts] SET [BlogId] = NULL, [Title] = 'Drama'\nWHERE [Id] = '1'"},
+      {"quotes inside a value are doubled, the last quote closes it",
+       "[Parameters=[@p0='it's, that's' (Size = 9)], CommandType='Text']\nSELECT @p0", "SELECT 'it''s, that''s'"},
+      {"names ignore letter case; unknown names and @@ stay",
+       "[Parameters=[@Name='a']]\nSELECT @name, @inserted0, @@ROWCOUNT", "SELECT 'a', @inserted0, @@ROWCOUNT"},
+      {"ToQueryString lines above the statement",
+       "-- @__p_0='3'\n-- @__v_1='x' (DbType = Date)\nSELECT TOP(@__p_0) a FROM t WHERE b = @__v_1",
+       "SELECT TOP('3') a\nFROM t\nWHERE b = 'x'"},
+      {"placeholders in literals, quoted names and comments stay",
+       "[Parameters=[@a='1']]\nSELECT '@a', \"@a\", @a -- @a\nFROM t", "SELECT '@a', \"@a\", '1' -- @a\nFROM t"},
+  };
+  for (const LogCase& c : cases) Verify(c);
+}
+
+TEST_F(LogRepairTest, NHibernate) {
+  const LogCase cases[] = {
+      {"values by type", "NHibernate: INSERT INTO t (a, b, c, d) VALUES (@p0, @p1, @p2, @p3);@p0 = 0 [Type: Int32 (0:0:0)], "
+       "@p1 = NULL [Type: String (0:0:0)], @p2 = 'O'Hara' [Type: String (4000:0:0)], @p3 = 020c1f08 [Type: Guid (0:0:0)]",
+       "INSERT INTO t (a, b, c, d) VALUES (0, NULL, 'O''Hara', '020c1f08')"},
+      {"booleans are 1 and 0 after @ names", "NHibernate: UPDATE t SET a = @p0;\n@p0 = True [Type: Boolean (0:0:0)]",
+       "UPDATE t SET a = 1"},
+      {"booleans are true and false after : names", "UPDATE t SET a = :p0, b = :p10;:p0 = False [Type: Boolean (0:0:0)], "
+       ":p10 = 5 [Type: Int32 (0:0:0)]",
+       "UPDATE t SET a = false, b = 5"},
+      {"only the first command of a batch", "Batch commands:\ncommand 0:DELETE FROM t WHERE id = @p0;@p0 = 1 [Type: Int32 (0)]\n"
+       "command 1:DELETE FROM t WHERE id = @p0;@p0 = 2 [Type: Int32 (0)]",
+       "DELETE\nFROM t\nWHERE id = 1"},
+  };
+  for (const LogCase& c : cases) Verify(c);
+}
+
+TEST_F(LogRepairTest, Hibernate) {
+  const LogCase cases[] = {
+      {"binders with types",
+       "Hibernate: insert into p (a, b, c, d) values (?, ?, ?, ?)\n"
+       "2018-07-29 09:36:26.354 TRACE binding parameter [1] as [BIGINT] - [1]\n"
+       "2018-07-29 09:36:26.354 TRACE binding parameter [2] as [VARCHAR] - [it's]\n"
+       "2018-07-29 09:36:26.354 TRACE binding parameter [3] as [VARCHAR] - [null]\n"
+       "2018-07-29 09:36:26.354 TRACE binding parameter [4] as [BOOLEAN] - [true]",
+       "insert into p (a, b, c, d) values (1, 'it''s', NULL, true)"},
+      {"arrow binders and a statement over several lines",
+       "2024-09-26T18:43:55.142 DEBUG org.hibernate.SQL : \n    select a\n    from t where b = ? and c = ?\n"
+       "2024-09-26T18:43:55.142 TRACE binding parameter (2:BIT) <- [false]\n"
+       "2024-09-26T18:43:55.142 TRACE binding parameter (1:DOUBLE) <- [2.5]",
+       "select a\n   \nfrom t\nwhere b = 2.5 and c = false"},
+      {"a bracketed name makes booleans 1 and 0",
+       "Hibernate: update [t] set a = ?\nbinding parameter [1] as [BOOLEAN] - [true]", "update [t] set a = 1"},
+      {"without a marker every line but the binders",
+       "select a from t where b = ? and c = '?'\nbinding parameter [1] as [INTEGER] - [7]",
+       "select a\nfrom t\nwhere b = 7 and c = '?'"},
+  };
+  for (const LogCase& c : cases) Verify(c);
+}
+
+TEST_F(LogRepairTest, MyBatis) {
+  const LogCase cases[] = {
+      {"values by type", "==>  Preparing: INSERT INTO t VALUES (?, ?, ?, ?, ?) \n==> Parameters: null, 1(Long), "
+       "a(b)(String), true(Boolean), null(null)  \n<==    Updates: 1",
+       "INSERT INTO t VALUES (NULL, 1, 'a(b)', true, NULL)"},
+      {"a value runs to a type that a separator follows",
+       "Preparing: UPDATE t SET j = ? WHERE id = ?\nParameters: {\"a\":1,\"b\":[2,3]}(String),9(Integer)",
+       "UPDATE t SET j = '{\"a\":1,\"b\":[2,3]}'\nWHERE id = 9"},
+  };
+  for (const LogCase& c : cases) Verify(c);
+}
+
+TEST_F(LogRepairTest, PostgreSQL) {
+  const LogCase cases[] = {
+      {"values after the statement",
+       "LOG:  execute <unnamed>: SELECT $1::text, $10\nDETAIL:  parameters: $1 = 'it''s', $10 = NULL",
+       "SELECT 'it''s'::text, NULL"},
+      {"values first, statement over several lines",
+       "DETAIL:  parameters: $1 = '5'\nLOG:  execute s1:\n  SELECT a\n  FROM t WHERE id = $1\nLOG:  duration: 1 ms",
+       "SELECT a\n \nFROM t\nWHERE id = '5'"},
+      {"an error's context and statement",
+       "ERROR:  boom\nCONTEXT:  unnamed portal with parameters: $1 = '1'\nSTATEMENT:  SELECT 1/0, $1, '$1'",
+       "SELECT 1/0, '1', '$1'"},
+  };
+  for (const LogCase& c : cases) Verify(c);
+}
+
+TEST_F(LogRepairTest, CommentMarkersOnEveryLineComeOff) {
+  const LogCase cases[] = {
+      {"// before every line", "  //Preparing: SELECT a FROM t WHERE b = ?\n  //Parameters: 5(Integer)",
+       "SELECT a\nFROM t\nWHERE b = 5"},
+      {"# with blank lines between", "# LOG:  statement: SELECT $1\n\n# DETAIL:  parameters: $1 = 'x'", "SELECT 'x'"},
+  };
+  for (const LogCase& c : cases) Verify(c);
+}
+
+TEST(CommentMarkersTest, OnlyWhenEveryLineHasTheSameOne) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"-- a\n-- b", " a\n b"},
+      {"-- a\nb", "-- a\nb"},
+      {"-- a\n# b", "-- a\n# b"},
+      {"-- @p0='1'\n-- SELECT @p0", "-- @p0='1'\n-- SELECT @p0"},
+      {"\t* a\n\n\t* b\n", " a\n\n b\n"},
+      {"a", "a"},
+  };
+  for (const auto& [text, plain] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(logs::WithoutCommentMarkers(text), plain);
+  }
+}
+
+TEST_F(LogRepairTest, PlaceholdersWithoutValuesAreToldAndStay) {
+  struct Case {
+    const char* name;
+    std::string log;
+    std::string result;
+    std::vector<std::string> stops;
+  };
+  const Case cases[] = {
+      {"more question marks than values", "Preparing: SELECT ? + ? + ?\nParameters: 1(Integer)", "SELECT 1 + ? + ?",
+       {"Error on Get Q Pointer:3/Entry Not Found", "Error on Get Q Pointer:2/Entry Not Found"}},
+      {"a $N without a value", "LOG:  statement: SELECT $1, $2\nDETAIL:  parameters: $1 = '1'", "SELECT '1', $2",
+       {"Error on Get Q Pointer:2/Entry Not Found"}},
+      {"an EF Core value that is a type name",
+       "[Parameters=[@__ids_0='System.Int32[]' (DbType = Object), @p1='2'], CommandType='Text']\nSELECT a FROM t WHERE b IN @__ids_0 AND c = @p1",
+       "SELECT a\nFROM t\nWHERE b IN @__ids_0 AND c = '2'", {"Error on Get Q Pointer:__ids_0/Entry Not Found"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.stops.clear();
+    EXPECT_EQ(Repair(c.log), c.result);
+    EXPECT_EQ(host.stops, c.stops);
+  }
+}
+
+TEST_F(LogRepairTest, HiddenValuesAreSaidAndNothingGoesIn) {
+  EXPECT_EQ(Repair("[Parameters=[@p0='?' (DbType = Int32), @p1='?']]\nSELECT a FROM t WHERE b = @p0 AND c = @p1"),
+            "SELECT a\nFROM t\nWHERE b = @p0 AND c = @p1");
+  EXPECT_EQ(host.messages, std::vector<std::string>{"The log does not show the parameter values."});
+  EXPECT_TRUE(host.stops.empty());
+  EXPECT_TRUE(work->ValuesHidden);
+  // One value that is shown is enough to put them in.
+  host.messages.clear();
+  EXPECT_EQ(Repair("[Parameters=[@p0='?', @p1='7']]\nSELECT @p0, @p1"), "SELECT '?', '7'");
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_FALSE(work->ValuesHidden);
+}
+
+}  // namespace
+}  // namespace morwick::test
