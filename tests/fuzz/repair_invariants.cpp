@@ -20,8 +20,9 @@ constexpr std::array<std::string_view, 5> kClauseTokens = {
     " ORDER BY ", " OUTER APPLY ", " WHERE ", " FROM ", " LEFT OUTER JOIN "};
 
 // Words by which the readers of ORM and server logs know a text that needs
-// no quote or bracket: a statement and its values printed apart.
-constexpr std::array<std::string_view, 2> kLogMarkers = {"PREPARING:", "PARAMETERS:"};
+// no quote or bracket: a statement and its values printed apart, or values
+// in comment lines above the statement.
+constexpr std::array<std::string_view, 3> kLogMarkers = {"PREPARING:", "PARAMETERS:", "-- @"};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 

@@ -63,6 +63,7 @@ TEST(RepairInvariants, WhichTextsOnlyTheLayoutTouches) {
       {"Preparing: SELECT ?", false, false},  // statement and values printed apart
       {"Query parameters: $1 = 5", false, false},
       {"SELECT ?; :p0 = 5", false, false},
+      {"-- @a=5\nSELECT a, b", false, false},
       {"SELECT ?; :p1 = 5", true, true},
   };
   for (const Case& c : cases) {
