@@ -78,7 +78,12 @@ std::size_t AfterMarker(std::string_view line) {
     const std::size_t at = line.find(marker);
     if (at != kNone) return at + marker.size();
   }
-  if (const std::size_t at = line.find("org.hibernate.SQL"); at != kNone) {
+  if (std::size_t at = line.find("org.hibernate.SQL"); at != kNone) {
+    // "org.hibernate.SQL : select" or "org.hibernate.SQL - select"; else
+    // the first colon after it, as in "org.hibernate.SQL(42): select".
+    at += 17;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    if (at < line.size() && (line[at] == ':' || line[at] == '-')) return at + 1;
     const std::size_t colon = line.find(':', at);
     if (colon != kNone) return colon + 1;
   }

@@ -77,6 +77,10 @@ TEST_F(LogRepairTest, Hibernate) {
        "2024-09-26T18:43:55.142 TRACE binding parameter (2:BIT) <- [false]\n"
        "2024-09-26T18:43:55.142 TRACE binding parameter (1:DOUBLE) <- [2.5]",
        "select a\n   \nfrom t\nwhere b = 2.5 and c = false"},
+      {"a logger line with a dash, and a colon in the statement",
+       "12:00:01 DEBUG org.hibernate.SQL - select a from t where b = ? and c = 'x:y'\n"
+       "12:00:01 TRACE binding parameter [1] as [VARCHAR] - [v]",
+       "select a\nfrom t\nwhere b = 'v' and c = 'x:y'"},
       {"a bracketed name makes booleans 1 and 0",
        "Hibernate: update [t] set a = ?\nbinding parameter [1] as [BOOLEAN] - [true]", "update [t] set a = 1"},
       {"without a marker every line but the binders",
