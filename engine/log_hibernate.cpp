@@ -130,6 +130,7 @@ std::string Value(const Binding& b, bool asBit) {
 }  // namespace
 
 LogReading ReadHibernateLog(std::string_view text, std::string& statement, BoundValues& values) {
+  if (text.find(kBinder) == kNone) return LogReading::kNone;
   std::vector<Binding> bindings;
   for (std::size_t at = 0; at < text.size(); at = NextLine(text, at)) {
     Binding b;

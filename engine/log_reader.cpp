@@ -13,14 +13,16 @@ std::string_view Trim(std::string_view text) {
   return text.substr(b, e - b);
 }
 
+// Plain loops: find_first_of tries each character against the set one by
+// one, and these run over every line of every text repaired.
 std::size_t LineBegin(std::string_view text, std::size_t at) {
-  const std::size_t eol = at == 0 ? kNone : text.find_last_of("\r\n", at - 1);
-  return eol == kNone ? 0 : eol + 1;
+  while (at > 0 && text[at - 1] != '\n' && text[at - 1] != '\r') --at;
+  return at;
 }
 
 std::size_t LineEnd(std::string_view text, std::size_t at) {
-  const std::size_t eol = text.find_first_of("\r\n", at);
-  return eol == kNone ? text.size() : eol;
+  while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
+  return at;
 }
 
 std::size_t NextLine(std::string_view text, std::size_t at) {
@@ -93,22 +95,22 @@ bool IsEfCoreParameterLine(std::string_view line) {
 
 }  // namespace
 
-std::string WithoutCommentMarkers(std::string_view text) {
+bool StripCommentMarkers(std::string_view text, std::string& out) {
   std::string_view marker;
   for (std::size_t at = 0; at < text.size(); at = NextLine(text, at)) {
     const std::string_view line = text.substr(at, LineEnd(text, at) - at);
     if (Trim(line).empty()) continue;
     if (marker.empty()) {
-      if (IsEfCoreParameterLine(line)) return std::string(text);
+      if (IsEfCoreParameterLine(line)) return false;
       marker = MarkerOf(line);
-      if (marker.empty()) return std::string(text);
+      if (marker.empty()) return false;
     } else if (MarkerOf(line) != marker) {
-      return std::string(text);
+      return false;
     }
   }
-  if (marker.empty()) return std::string(text);
+  if (marker.empty()) return false;
 
-  std::string out;
+  out.clear();
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = NextLine(text, at);
@@ -121,7 +123,7 @@ std::string WithoutCommentMarkers(std::string_view text) {
     }
     at = end;
   }
-  return out;
+  return true;
 }
 
 }  // namespace logs
@@ -130,7 +132,8 @@ LogReading ReadLogExcerpt(std::string_view text, std::string& statement, BoundVa
   using Reader = LogReading (*)(std::string_view, std::string&, BoundValues&);
   static constexpr std::array<Reader, 5> kFamilies = {ReadPostgresLog, ReadEfCoreLog, ReadNHibernateLog,
                                                       ReadHibernateLog, ReadMyBatisLog};
-  const std::string plain = logs::WithoutCommentMarkers(text);
+  std::string stripped;
+  const std::string_view plain = logs::StripCommentMarkers(text, stripped) ? std::string_view(stripped) : text;
   for (Reader read : kFamilies) {
     const LogReading reading = read(plain, statement, values);
     if (reading != LogReading::kNone) return reading;

@@ -60,9 +60,10 @@ bool HoldsBracketedName(std::string_view statement);
 // true/false, in any letter case, as the target's boolean literal.
 std::string_view BooleanLiteral(std::string_view value, bool asBit);
 
-// The text with a comment marker (//, --, * or #, blanks before it) taken
-// off every non-blank line, when every such line has the same one.
-std::string WithoutCommentMarkers(std::string_view text);
+// When every non-blank line begins with the same comment marker (//, --, *
+// or #, blanks before it), `out` receives the text with it taken off, and
+// the result is true.
+bool StripCommentMarkers(std::string_view text, std::string& out);
 
 }  // namespace logs
 }  // namespace morwick

@@ -137,7 +137,8 @@ TEST(CommentMarkersTest, OnlyWhenEveryLineHasTheSameOne) {
   };
   for (const auto& [text, plain] : cases) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(logs::WithoutCommentMarkers(text), plain);
+    std::string out;
+    EXPECT_EQ(logs::StripCommentMarkers(text, out) ? out : text, plain);
   }
 }
 
