@@ -28,8 +28,9 @@ log=$build/fuzz.log
 fuzz() {
   local status=0
   # -timeout: a repair that has not ended after 10 s counts as a hang.
+  # -max_len: inputs well past the 15000 characters the buffers once held.
   "$build/tests/fuzz/morwick_repair_fuzz" "$corpus" -dict="$root/tests/fuzz/repair.dict" \
-    -timeout=10 -max_len=16384 -artifact_prefix="$findings/" -print_final_stats=1 "$@" >>"$log" 2>&1 || status=$?
+    -timeout=10 -max_len=32768 -artifact_prefix="$findings/" -print_final_stats=1 "$@" >>"$log" 2>&1 || status=$?
   if ((status != 0)); then
     tail -n 60 "$log"
     echo "fuzzing found a fault; the input is in $findings/ (keep it in tests/fuzz/regressions/ once mended)" >&2
