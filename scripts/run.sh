@@ -5,9 +5,10 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-# Build tools, Qt's headers, its platform plugins (the window and the ico
-# icons need them at run time) and one font, so that text shows at all.
-packages=(cmake ninja-build g++ qt6-base-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core)
+# Build tools, Qt's headers, xcb's (the clipboard kept after exit), Qt's
+# platform plugins (the window and the ico icons need them at run time) and
+# one font, so that text shows at all.
+packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libxcb1-dev qt6-qpa-plugins fonts-dejavu-core)
 
 scripts/ensure-packages.sh --quiet "${packages[@]}"
 

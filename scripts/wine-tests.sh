@@ -2,15 +2,20 @@
 # Cross-builds the Windows side with mingw-w64 and runs every test under Wine
 # on a private X server: engine, shell and filter tests plus the UI test.
 #
-#   scripts/wine-tests.sh                     build and run ctest --preset mingw
+#   scripts/wine-tests.sh                     build and run the tests of the mingw preset
 #   scripts/wine-tests.sh --screenshot FILE   also save a PNG of the main window
+#
+# MORWICK_MINGW_BUILD and MORWICK_WINEPREFIX name another build directory and
+# Wine prefix (defaults build/mingw and build/wineprefix), so that two builds
+# can run side by side.
 #
 # Needs: cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 fonts-wine
 #        xvfb xauth imagemagick x11-utils xdotool (and googletest's source).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$root/build/mingw"
+cd "$root"
+build=$(realpath -m "${MORWICK_MINGW_BUILD:-$root/build/mingw}")
 screenshot=""
 
 while (($#)); do
@@ -18,12 +23,12 @@ while (($#)); do
     --screenshot)
       [[ $# -ge 2 ]] || { echo "--screenshot needs a file name" >&2; exit 64; }
       screenshot=$(realpath -m "$2"); shift 2 ;;
-    -h|--help) sed -n '2,9p' "${BASH_SOURCE[0]}"; exit 0 ;;
+    -h|--help) sed -n '2,13p' "${BASH_SOURCE[0]}"; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 64 ;;
   esac
 done
 
-export WINEPREFIX="$root/build/wineprefix"
+export WINEPREFIX=$(realpath -m "${MORWICK_WINEPREFIX:-$root/build/wineprefix}")
 export WINEARCH=win64
 export WINEDEBUG=-all
 # No Mono or Gecko: their install prompts would stall a headless run.
@@ -72,14 +77,14 @@ wineserver -w
 wineserver -p
 (wineboot >/dev/null 2>&1 &)
 
-cmake --preset mingw
-cmake --build --preset mingw
+cmake --preset mingw -B "$build"
+cmake --build "$build"
 
 status=0
 # Now and then Wine fails to start a program at all (exit status 1, not a
 # byte of output); a test that fails is run once more so that such a start
 # does not fail the run. The native runs of the same tests have no retry.
-ctest --preset mingw --repeat until-pass:2 || status=$?
+ctest --test-dir "$build" --output-on-failure --repeat until-pass:2 || status=$?
 
 if [[ -n "$screenshot" ]]; then
   stage="$build/tests/ui_win32/morwick_ui_stage.exe"

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <utility>
 
 #include "app/shell/morwick.h"
@@ -146,17 +147,15 @@ QPushButton* MainWindow::AddButton(const DialogRect& rect, const QString& text, 
   return button;
 }
 
-void MainWindow::SetFieldText(int field, const QString& text) {
-  switch (field) {
-    case shell::kClipOutText:
-      clipOutText_->setText(ExpandTabs(text));
-      break;
-    case shell::kClipInText:
-      clipInText_->setText(ExpandTabs(text));
-      break;
-    default:
-      break;
-  }
+void MainWindow::SetFieldText(int field, std::string_view text) {
+  QLabel* label = field == shell::kClipOutText ? clipOutText_ : field == shell::kClipInText ? clipInText_ : nullptr;
+  if (label == nullptr) return;
+  // No character is narrower than a pixel; twice the lines that fit leaves
+  // text to show should the label grow with a change of screen or font.
+  const QFontMetrics metrics(label->font());
+  const int lines = 2 * (label->height() / std::max(1, metrics.lineSpacing()) + 1);
+  const int lineChars = std::max(1, label->width());
+  label->setText(ExpandTabs(Utf8(shell::VisibleBeginning(text, lines, lineChars))));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

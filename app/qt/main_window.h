@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string_view>
 
 class QLabel;
 class QPushButton;
@@ -45,8 +46,8 @@ class MainWindow final : public QWidget {
   MainWindow(std::function<void(int)> accepted, std::function<bool()> closeRequested);
 
   // Shows `text` (UTF-8) in the control with that field number; others are
-  // passed over.
-  void SetFieldText(int field, const QString& text);
+  // passed over. A label is handed only the beginning it can show.
+  void SetFieldText(int field, std::string_view text);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTime>
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 
 #include "app/shell/morwick.h"
+#include "clipboard_keeper.h"
 #include "main_window.h"
 
 namespace morwick::qt {
@@ -85,7 +87,7 @@ void QtWindow::RunEventLoop(shell::EventHandler& handler) {
 }
 
 void QtWindow::SetControlText(int field, std::string_view text) {
-  if (window_ != nullptr) window_->SetFieldText(field, Utf8(text));
+  if (window_ != nullptr) window_->SetFieldText(field, text);
 }
 
 void QtWindow::Close() {
@@ -158,21 +160,40 @@ void QtDialogs::Stop(std::string_view text) {
   abort->setFocus();
   Run(box);
   if (box.clickedButton() == ignore) return;
-  // At once: no handler, no destructor, nothing written to the clipboard.
+  // At once: no handler, no destructor, nothing written to the clipboard;
+  // what an earlier repair wrote stays pasteable.
+  KeepClipboardAfterExit();
   std::_Exit(kAbortExitCode);
 }
 
-std::string QtClipboard::ReadText() {
-  const QByteArray bytes = QGuiApplication::clipboard()->text(QClipboard::Clipboard).toUtf8();
+shell::ClipboardContent QtClipboard::ReadText() {
+  using shell::ClipboardRead;
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+  if (data == nullptr || data->formats().isEmpty()) {
+    // On X11 an owner that does not answer in time looks like an empty
+    // clipboard; an owner there means it is not.
+    return {ClipboardHasOwner() ? ClipboardRead::kUnavailable : ClipboardRead::kEmpty, {}};
+  }
+  // Strictly plain text: copied files offer a URL list, which is no text.
+  if (!data->hasFormat(QStringLiteral("text/plain"))) return {ClipboardRead::kNoText, {}};
+  const QByteArray bytes = data->text().toUtf8();
   const qsizetype nul = bytes.indexOf('\0');
   const qsizetype length = nul < 0 ? bytes.size() : nul;
-  return std::string(bytes.constData(), static_cast<std::size_t>(length));
+  return {ClipboardRead::kText, std::string(bytes.constData(), static_cast<std::size_t>(length))};
 }
 
-void QtClipboard::WriteText(std::string_view text) {
+bool QtClipboard::WriteText(std::string_view text) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->clear(QClipboard::Clipboard);
-  if (!text.empty()) clipboard->setText(Utf8(text), QClipboard::Clipboard);
+  if (text.empty()) {
+    const QMimeData* now = clipboard->mimeData(QClipboard::Clipboard);
+    return now == nullptr || now->formats().isEmpty();
+  }
+  const QString wanted = Utf8(text);
+  clipboard->setText(wanted, QClipboard::Clipboard);
+  // Qt reports nothing when X11 refuses us the clipboard; what it holds
+  // now tells.
+  return clipboard->text(QClipboard::Clipboard) == wanted;
 }
 
 std::int32_t QtClock::Read() {

@@ -71,10 +71,13 @@ class QtDialogs final : public shell::DialogPort {
 // Exit code of the process when the user chose Abort in the stop message.
 inline constexpr int kAbortExitCode = 3;
 
+// The clipboard's plain text. A text that is not valid UTF-8 on X11 reaches
+// Qt with its bad bytes already replaced, so only valid text comes back
+// exactly as it was.
 class QtClipboard final : public shell::ClipboardPort {
  public:
-  std::string ReadText() override;
-  void WriteText(std::string_view text) override;
+  shell::ClipboardContent ReadText() override;
+  bool WriteText(std::string_view text) override;
 };
 
 class QtClock final : public shell::ClockPort {

@@ -1,6 +1,7 @@
 #include "morwick.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "engine/pipeline.h"
 
@@ -10,6 +11,22 @@ std::int32_t ClockReading(int hours, int minutes, int seconds, int hundredths) {
   const std::int32_t since = ((hours * 60 + minutes) * 60 + seconds) * 100 + hundredths;
   // Midnight's first hundredth reads 0, so it looks like "no reading yet".
   return since == 0 ? 0 : since + 1;
+}
+
+std::string_view VisibleBeginning(std::string_view text, int lines, int lineChars) {
+  const std::size_t maxLines = lines > 0 ? static_cast<std::size_t>(lines) : 0;
+  const std::size_t maxChars = maxLines * static_cast<std::size_t>(lineChars > 0 ? lineChars : 0);
+  std::size_t breaks = 0;
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    // A continuation byte belongs to the character before it.
+    if ((byte & 0xC0) == 0x80) continue;
+    if (chars == maxChars || breaks == maxLines) return text.substr(0, i);
+    ++chars;
+    if (byte == '\n') ++breaks;
+  }
+  return text;
 }
 
 Shell::Shell(Ports ports) : ports_(ports), work_(std::make_unique<RepairWork>(static_cast<RepairHost&>(*this))) {
@@ -45,7 +62,9 @@ bool Shell::HandleEvent(const Event& event) {
 
 void Shell::FixFromClipboard() {
   RepairWork& work = *work_;
-  lastRead_ = ports_.clipboard.ReadText();
+  ClipboardContent read = ports_.clipboard.ReadText();
+  mayWrite_ = read.outcome == ClipboardRead::kText || read.outcome == ClipboardRead::kEmpty;
+  lastRead_ = read.outcome == ClipboardRead::kText ? std::move(read.text) : std::string();
   const bool tooLong = !FitsBuffer(lastRead_);
   // Only what cannot be shown is cut here; the whole text stays in lastRead_.
   (void)work.ClipIn.Store(lastRead_);
@@ -70,14 +89,19 @@ void Shell::FixFromClipboard() {
     ports_.dialogs.ShowMessage(kResultTooLong);
     return;
   }
-  ports_.clipboard.WriteText(work.ClipOut.Text());
+  if (mayWrite_) Write(work.ClipOut.Text());
 }
 
 void Shell::ResetClipboard() {
   RepairWork& work = *work_;
   (void)work.ClipOut.Store(work.ClipIn.View());
-  ports_.clipboard.WriteText(Clipped(lastRead_));
+  // Shown first, so that the tab is right while a failure is being told.
   ports_.window.SetControlText(kClipOutText, work.ClipOut.Text());
+  if (mayWrite_) Write(Clipped(lastRead_));
+}
+
+void Shell::Write(std::string_view text) {
+  if (!ports_.clipboard.WriteText(text)) ports_.dialogs.ShowMessage(kWriteFailed);
 }
 
 void Shell::FocusCheck() {

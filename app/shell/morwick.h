@@ -19,6 +19,7 @@ inline constexpr std::string_view kClipboardTooLong =
     "The clipboard holds more than 15000 characters; it was left unchanged.";
 inline constexpr std::string_view kResultTooLong =
     "The repaired text is longer than 15000 characters; the clipboard was left unchanged.";
+inline constexpr std::string_view kWriteFailed = "The clipboard could not be written; it still holds what it had.";
 // Two readings at most this far apart (in hundredths) ask nothing.
 inline constexpr std::int32_t kPromptSpacing = 500;
 
@@ -48,11 +49,16 @@ class Shell final : public EventHandler, private RepairHost {
   void ShowMessage(std::string_view text) override;
   void Stop(std::string_view text) override;
   void DebugOutput(std::string_view line) override;
+  // Writes `text` and says so when the clipboard would not take it.
+  void Write(std::string_view text);
 
   Ports ports_;
   std::unique_ptr<RepairWork> work_;
   // The clipboard text exactly as read, however long, for Reset.
   std::string lastRead_;
+  // Whether the last read may be replaced: it found text, or nothing at
+  // all. A picture, or a clipboard that would not open, is left alone.
+  bool mayWrite_ = false;
 };
 
 // Runs the program: opens the window, repairs the clipboard once, handles

@@ -74,15 +74,28 @@ class DialogPort {
   virtual void Stop(std::string_view text) = 0;
 };
 
+// What a read of the clipboard found. Only a text that was read may be
+// replaced; everything else the clipboard holds stays the user's.
+enum class ClipboardRead {
+  kText,         // plain text was read (it may be blank)
+  kEmpty,        // the clipboard holds nothing at all
+  kNoText,       // it holds something, but no plain text (a picture, files)
+  kUnavailable,  // it could not be opened or read, even after retries
+};
+
+struct ClipboardContent {
+  ClipboardRead outcome = ClipboardRead::kEmpty;
+  std::string text;  // UTF-8, up to the first NUL; empty unless kText
+};
+
 class ClipboardPort {
  public:
   virtual ~ClipboardPort() = default;
-  // The clipboard's plain text as UTF-8, up to its first NUL; empty when
-  // there is none or the clipboard cannot be opened.
-  virtual std::string ReadText() = 0;
+  virtual ClipboardContent ReadText() = 0;
   // Empties the clipboard of every format, then places `text` on it unless
-  // `text` is empty. Failure is passed over.
-  virtual void WriteText(std::string_view text) = 0;
+  // `text` is empty. False when the clipboard could not be opened or set;
+  // it then still holds what it had.
+  virtual bool WriteText(std::string_view text) = 0;
 };
 
 class ClockPort {
@@ -99,6 +112,12 @@ class DebugPort {
   // One finished debug line, CR LF included where the line kept them.
   virtual void Write(std::string_view line) = 0;
 };
+
+// The beginning of `text` that a label can show when at most `lines` lines
+// of at most `lineChars` characters fit in it: up to the `lines`-th line
+// break and at most `lines` * `lineChars` characters, never ending inside a
+// UTF-8 sequence. A label laid out from a megabyte would freeze the window.
+std::string_view VisibleBeginning(std::string_view text, int lines, int lineChars);
 
 // The reading for a local time of day.
 std::int32_t ClockReading(int hours, int minutes, int seconds, int hundredths);

@@ -323,43 +323,60 @@ bool Win32Clipboard::Open() {
   return false;
 }
 
-std::string Win32Clipboard::ReadText() {
-  if (!Open()) return {};
-  std::string text;
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT); data != nullptr) {
-    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data)); chars != nullptr) {
-      // The block may lack its NUL; never read past it.
-      const std::size_t capacity = GlobalSize(data) / sizeof(wchar_t);
-      std::size_t length = 0;
-      while ((capacity == 0 || length < capacity) && chars[length] != L'\0') ++length;
-      text = WideToUtf8({chars, length});
-      GlobalUnlock(data);
+shell::ClipboardContent Win32Clipboard::ReadText() {
+  using shell::ClipboardRead;
+  if (!Open()) return {ClipboardRead::kUnavailable, {}};
+  shell::ClipboardContent content;
+  if (CountClipboardFormats() == 0) {
+    content.outcome = ClipboardRead::kEmpty;
+  } else if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) {
+    content.outcome = ClipboardRead::kNoText;
+  } else {
+    // Text that is there but cannot be had (its owner failed to render it)
+    // is treated like a clipboard that would not open: left alone.
+    content.outcome = ClipboardRead::kUnavailable;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT); data != nullptr) {
+      if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data)); chars != nullptr) {
+        // The block may lack its NUL; never read past it.
+        const std::size_t capacity = GlobalSize(data) / sizeof(wchar_t);
+        std::size_t length = 0;
+        while ((capacity == 0 || length < capacity) && chars[length] != L'\0') ++length;
+        content = {ClipboardRead::kText, WideToUtf8({chars, length})};
+        GlobalUnlock(data);
+      }
     }
   }
   CloseClipboard();
-  return text;
+  return content;
 }
 
-void Win32Clipboard::WriteText(std::string_view text) {
+bool Win32Clipboard::WriteText(std::string_view text) {
   const std::wstring wide = Utf8ToWide(text);
   HGLOBAL block = nullptr;
   if (!wide.empty()) {
     const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
     block = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    if (block == nullptr) return;
-    if (void* target = GlobalLock(block); target != nullptr) {
-      std::memcpy(target, wide.c_str(), bytes);
-      GlobalUnlock(block);
+    if (block == nullptr) return false;
+    void* target = GlobalLock(block);
+    if (target == nullptr) {
+      GlobalFree(block);
+      return false;
     }
+    std::memcpy(target, wide.c_str(), bytes);
+    GlobalUnlock(block);
   }
   if (!Open()) {
     if (block != nullptr) GlobalFree(block);
-    return;
+    return false;
   }
-  EmptyClipboard();
+  bool written = EmptyClipboard() != FALSE;
   // On success the clipboard owns the block.
-  if (block != nullptr && SetClipboardData(CF_UNICODETEXT, block) == nullptr) GlobalFree(block);
+  if (block != nullptr && (!written || SetClipboardData(CF_UNICODETEXT, block) == nullptr)) {
+    GlobalFree(block);
+    written = false;
+  }
   CloseClipboard();
+  return written;
 }
 
 // ------------------------------------------------------- clock and debug

@@ -69,8 +69,8 @@ class Win32Clipboard final : public shell::ClipboardPort {
   Win32Clipboard(const Win32Clipboard&) = delete;
   Win32Clipboard& operator=(const Win32Clipboard&) = delete;
 
-  std::string ReadText() override;
-  void WriteText(std::string_view text) override;
+  shell::ClipboardContent ReadText() override;
+  bool WriteText(std::string_view text) override;
 
  private:
   bool Open();

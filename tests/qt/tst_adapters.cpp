@@ -1,5 +1,7 @@
 // The clipboard, clock and debug adapters against the real Qt services.
+#include <QImage>
 #include <QMimeData>
+#include <QUrl>
 #include <QTemporaryFile>
 #include <QTime>
 #include <QtTest>
@@ -30,7 +32,6 @@ class AdaptersTest : public QObject {
   void ReadText_data() {
     QTest::addColumn<QString>("onClipboard");
     QTest::addColumn<QByteArray>("read");
-    QTest::newRow("nothing") << QString() << QByteArray();
     QTest::newRow("CR LF kept") << QStringLiteral("SELECT 1\r\nFROM t\r\n")
                                 << QByteArray("SELECT 1\r\nFROM t\r\n");
     QTest::newRow("UTF-8") << QStringLiteral("'Gr\u00fc\u00dfe \u20ac'")
@@ -43,15 +44,41 @@ class AdaptersTest : public QObject {
   void ReadText() {
     QFETCH(QString, onClipboard);
     QFETCH(QByteArray, read);
-    if (!onClipboard.isNull()) QGuiApplication::clipboard()->setText(onClipboard);
-    QCOMPARE(QtClipboard().ReadText(), Bytes(read));
+    QGuiApplication::clipboard()->setText(onClipboard);
+    const shell::ClipboardContent content = QtClipboard().ReadText();
+    QVERIFY(content.outcome == shell::ClipboardRead::kText);
+    QCOMPARE(content.text, Bytes(read));
   }
 
-  void ReadIgnoresOtherFormats() {
-    auto* data = new QMimeData;
-    data->setHtml(QStringLiteral("<b>x</b>"));
-    QGuiApplication::clipboard()->setMimeData(data);
-    QCOMPARE(QtClipboard().ReadText(), std::string());
+  // Whatever is not plain text is told apart from an empty clipboard, so
+  // that the shell leaves it alone.
+  void ReadWithoutText_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("nothing") << QString() << true;
+    QTest::newRow("image") << QStringLiteral("image") << false;
+    QTest::newRow("HTML only") << QStringLiteral("html") << false;
+    QTest::newRow("copied files") << QStringLiteral("urls") << false;
+  }
+  void ReadWithoutText() {
+    QFETCH(QString, kind);
+    QFETCH(bool, empty);
+    if (!kind.isNull()) {
+      auto* data = new QMimeData;
+      if (kind == QLatin1String("image")) {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        data->setImageData(image);
+      } else if (kind == QLatin1String("html")) {
+        data->setHtml(QStringLiteral("<b>x</b>"));
+      } else {
+        data->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.sql"))});
+      }
+      QGuiApplication::clipboard()->setMimeData(data);
+    }
+    const shell::ClipboardContent content = QtClipboard().ReadText();
+    QVERIFY(content.outcome == (empty ? shell::ClipboardRead::kEmpty : shell::ClipboardRead::kNoText));
+    QCOMPARE(content.text, std::string());
   }
 
   void WriteText_data() {
@@ -65,7 +92,7 @@ class AdaptersTest : public QObject {
   void WriteText() {
     QFETCH(QByteArray, written);
     QFETCH(QString, onClipboard);
-    QtClipboard().WriteText(Bytes(written));
+    QVERIFY(QtClipboard().WriteText(Bytes(written)));
     QCOMPARE(QGuiApplication::clipboard()->text(), onClipboard);
   }
 
@@ -83,7 +110,7 @@ class AdaptersTest : public QObject {
     data->setHtml(QStringLiteral("<b>old</b>"));
     data->setText(QStringLiteral("old"));
     QGuiApplication::clipboard()->setMimeData(data);
-    QtClipboard().WriteText(Bytes(written));
+    QVERIFY(QtClipboard().WriteText(Bytes(written)));
     const QMimeData* now = QGuiApplication::clipboard()->mimeData();
     QCOMPARE(now == nullptr ? QStringList{} : now->formats(), formats);
   }

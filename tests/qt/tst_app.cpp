@@ -2,6 +2,8 @@
 // boxes and clipboard, played as a user would, from the start repair to
 // leaving. Only the clock is a fake, so that the focus prompt can be reached
 // without waiting five seconds.
+#include <QImage>
+#include <QMimeData>
 #include <QProcess>
 #include <QtTest>
 
@@ -82,11 +84,11 @@ struct App {
 // goes to stdout.
 class SpyClipboard final : public shell::ClipboardPort {
  public:
-  std::string ReadText() override { return real_.ReadText(); }
-  void WriteText(std::string_view text) override {
+  shell::ClipboardContent ReadText() override { return real_.ReadText(); }
+  bool WriteText(std::string_view text) override {
     std::fputs("written\n", stdout);
     std::fflush(stdout);
-    real_.WriteText(text);
+    return real_.WriteText(text);
   }
 
  private:
@@ -197,6 +199,30 @@ class AppTest : public QObject {
     QCOMPARE(afterReset, kUnicodeExample);
     QCOMPARE(outAfterReset, Shown(kUnicodeExample));
     QCOMPARE(inAfterReset, Shown(kUnicodeExample));
+  }
+
+  // A picture on the clipboard is not replaced, neither by the start
+  // repair nor by Reset; the tabs say there was no text.
+  void ImageIsLeftAlone() {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QGuiApplication::clipboard()->setImage(image);
+    App app;
+    QString out;
+    QString in;
+    Driver driver({WaitUntil([&] { return app.Repaired(); }), app.Click("BUTTONRESET"), Pause(100), Do([&] {
+                     out = app.Text("CLIPOUTTEXT");
+                     in = app.Text("CLIPINTEXT");
+                   }),
+                   app.Click("CANCELBUTTON")},
+                  app.GiveUp());
+    app.Run();
+    QVERIFY(driver.Finished());
+    QCOMPARE(out, Shown(kEmpty));
+    QCOMPARE(in, Shown(kEmpty));
+    const QMimeData* now = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(now != nullptr && now->hasImage() && !now->hasText());
+    QCOMPARE(qvariant_cast<QImage>(now->imageData()).pixelColor(0, 0), QColor(Qt::blue));
   }
 
   // Every way out ends the program and leaves the last repair on the

@@ -211,6 +211,34 @@ class MainWindowTest : public QObject {
     QVERIFY(Find<QLabel>(window_, other)->text().isEmpty());
   }
 
+  // A label is handed only the beginning of a long text: at least every
+  // line it can show, and not the megabyte behind them.
+  void LongTextShowsItsBeginning_data() {
+    QTest::addColumn<QByteArray>("utf8");
+    QByteArray lines;
+    for (int i = 0; lines.size() < 1000000; ++i) lines += "SELECT a" + QByteArray::number(i) + " FROM t\n";
+    QTest::newRow("a megabyte of lines") << lines;
+    QTest::newRow("one line of a megabyte") << QByteArray(1000000, 'x');
+  }
+  void LongTextShowsItsBeginning() {
+    QFETCH(QByteArray, utf8);
+    port_->SetControlText(shell::kClipOutText,
+                          std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    auto* label = Find<QLabel>(window_, "CLIPOUTTEXT");
+    const QString shown = label->text();
+    QVERIFY(shown.size() < 100000);
+    QVERIFY(QString::fromLatin1(utf8).startsWith(shown));
+    // Every line that fits the label's height is there, each as wide as
+    // the label can show.
+    const QFontMetrics metrics(label->font());
+    const int fit = label->height() / metrics.lineSpacing();
+    if (utf8.contains('\n')) {
+      QVERIFY(shown.count(u'\n') >= fit);
+    } else {
+      QVERIFY(metrics.horizontalAdvance(shown) >= fit * label->width());
+    }
+  }
+
   void OtherFieldsIgnored() {
     port_->SetControlText(shell::kButtonGet, "x");
     QCOMPARE(Find<QPushButton>(window_, "BUTTONGET")->text(), QStringLiteral("&Fix Clipboard"));

@@ -67,21 +67,32 @@ class FakeDialogs : public DialogPort {
 
 class FakeClipboard : public ClipboardPort {
  public:
-  std::string ReadText() override {
+  ClipboardContent ReadText() override {
     ++reads;
-    return text.value_or("");
+    if (other) return {*other, {}};
+    if (!text) return {ClipboardRead::kEmpty, {}};
+    return {ClipboardRead::kText, *text};
   }
-  void WriteText(std::string_view t) override {
+  bool WriteText(std::string_view t) override {
+    ++writeAttempts;
+    if (failWrites) return false;
     writes.emplace_back(t);
+    other.reset();
     if (t.empty()) {
       text.reset();
     } else {
       text = std::string(t);
     }
+    return true;
   }
 
   std::optional<std::string> text;
-  std::vector<std::string> writes;
+  // Set: the clipboard holds something other than text (kNoText), or is
+  // held by another program (kUnavailable), and reads find that.
+  std::optional<ClipboardRead> other;
+  bool failWrites = false;
+  std::vector<std::string> writes;  // those that succeeded
+  int writeAttempts = 0;
   int reads = 0;
 };
 

@@ -53,18 +53,100 @@ TEST_F(ShellTest, StartRepairsTheClipboardOnceWithoutAsking) {
   EXPECT_EQ(window.texts[kClipOutText], kRepaired);
   EXPECT_EQ(clipboard.writes, std::vector<std::string>{kRepaired});
   EXPECT_TRUE(dialogs.asked.empty());
+  EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_EQ(debug.lines, std::vector<std::string>{"KVZ-FixCnt=0\r\n"});
 }
 
-TEST_F(ShellTest, BlankClipboardIsRepairedAsClipboardIsEmpty) {
-  for (const std::optional<std::string>& content : {std::optional<std::string>{}, std::optional<std::string>{"   "}}) {
-    SCOPED_TRACE(content.value_or("(no text)"));
-    clipboard.text = content;
+// Only a text that was read, or a clipboard with nothing on it, may be
+// replaced; a picture or a clipboard another program holds stays as it is,
+// and a later Reset must not put back an older text over it.
+TEST_F(ShellTest, EachReadOutcomeDecidesWhatIsWritten) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> text;
+    std::optional<ClipboardRead> other;
+    bool written;  // "Clipboard is Empty!" by the repair and by Reset
+  };
+  const Case cases[] = {
+      {"nothing at all", std::nullopt, std::nullopt, true},
+      {"only spaces", "   ", std::nullopt, true},
+      {"no plain text", std::nullopt, ClipboardRead::kNoText, false},
+      {"held by another program", kCapture, ClipboardRead::kUnavailable, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clipboard.text = kCapture;
+    clipboard.other.reset();
+    Deliver({EventKind::kAccepted, kButtonGet});
+    clipboard.text = c.text;
+    clipboard.other = c.other;
     clipboard.writes.clear();
+
     Deliver({EventKind::kAccepted, kButtonGet});
     EXPECT_EQ(window.texts[kClipInText], "Clipboard is Empty!");
     EXPECT_EQ(window.texts[kClipOutText], "Clipboard is Empty!");
-    EXPECT_EQ(clipboard.writes, std::vector<std::string>{"Clipboard is Empty!"});
+    Deliver({EventKind::kAccepted, kButtonReset});
+    EXPECT_EQ(window.texts[kClipOutText], "Clipboard is Empty!");
+
+    const std::vector<std::string> expected =
+        c.written ? std::vector<std::string>{"Clipboard is Empty!", "Clipboard is Empty!"} : std::vector<std::string>{};
+    EXPECT_EQ(clipboard.writes, expected);
+    EXPECT_EQ(clipboard.text, c.written ? std::optional<std::string>{"Clipboard is Empty!"} : c.text);
+    EXPECT_TRUE(dialogs.messages.empty());
+  }
+}
+
+// A write the clipboard refuses is told, while the tabs keep showing what
+// was meant to be there.
+TEST_F(ShellTest, FailedWriteIsToldAndTheTabsKeepTheResult) {
+  struct Case {
+    const char* name;
+    Field button;
+    std::string shownOut;
+  };
+  const Case cases[] = {
+      {"repair", kButtonGet, kRepaired},
+      {"reset", kButtonReset, kCapture},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clipboard.failWrites = false;
+    clipboard.text = kCapture;
+    Deliver({EventKind::kAccepted, kButtonGet});
+    clipboard.text = "copied meanwhile";
+    dialogs.messages.clear();
+    clipboard.failWrites = true;
+    if (c.button == kButtonGet) clipboard.text = kCapture;
+    const std::optional<std::string> before = clipboard.text;
+
+    Deliver({EventKind::kAccepted, c.button});
+    EXPECT_EQ(dialogs.messages,
+              std::vector<std::string>{"The clipboard could not be written; it still holds what it had."});
+    EXPECT_EQ(window.texts[kClipOutText], c.shownOut);
+    EXPECT_EQ(window.texts[kClipInText], kCapture);
+    EXPECT_EQ(clipboard.text, before);
+  }
+}
+
+TEST(VisibleBeginningTest, KeepsWhatTheLabelCanShowAndNoMore) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int lines;
+    int lineChars;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"fits whole", "SELECT a\nFROM t", 3, 10, "SELECT a\nFROM t"},
+      {"cut after the last line that fits", "a\nb\nc\nd", 2, 10, "a\nb\n"},
+      {"one long line cut at the characters that fit", std::string(100, 'x'), 3, 10, std::string(30, 'x')},
+      {"characters, not bytes", "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac", 1, 2, "\xe2\x82\xac\xe2\x82\xac"},
+      {"never inside a sequence", "ab\xc3\xbc" "c", 1, 3, "ab\xc3\xbc"},
+      {"no room", "abc", 0, 10, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(VisibleBeginning(c.text, c.lines, c.lineChars), c.shown);
   }
 }
 

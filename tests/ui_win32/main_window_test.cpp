@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,11 @@ constexpr wchar_t kMissingValueCall[] = L"exec p N'SELECT a FROM t WHERE a = @P3
 constexpr wchar_t kMissingValueResult[] = L"SELECT a\nFROM t\nWHERE a = 5";
 constexpr wchar_t kMissingValueStop[] = L"Error on Get Q Pointer:3/Entry Not Found";
 constexpr wchar_t kEmpty[] = L"Clipboard is Empty!";
+// Nothing in it for a repair to change; each surrogate stands alone.
+constexpr wchar_t kLoneSurrogates[] = L"x = '\xD800' + '\xDC00'";
 constexpr wchar_t kTooLong[] = L"The clipboard holds more than 15000 characters; it was left unchanged.";
 constexpr wchar_t kNothingToFix[] = L"Nothing to Fix";
+constexpr wchar_t kWriteFailed[] = L"The clipboard could not be written; it still holds what it had.";
 constexpr wchar_t kPrompt[] = L"Fix Clipboard for SQL?";
 constexpr wchar_t kPromptCaption[] = L"Fix?";
 
@@ -278,12 +282,79 @@ INSTANTIATE_TEST_SUITE_P(
                   kCapturedResult},
         StartCase{"NonAsciiText", [] { clipboard::SetText(kAccentedCall); }, kAccentedCall, kAccentedResult,
                   kAccentedResult},
+        StartCase{"UnpairedSurrogatesUnchanged", [] { clipboard::SetText(kLoneSurrogates); }, kLoneSurrogates,
+                  kLoneSurrogates, kLoneSurrogates},
         StartCase{"EmptyClipboard", [] { clipboard::Clear(); }, kEmpty, kEmpty, kEmpty},
         StartCase{"OnlySpaces", [] { clipboard::SetText(L"          "); }, kEmpty, kEmpty, kEmpty},
-        StartCase{"NoTextFormat", [] { clipboard::SetPrivateFormat(); }, kEmpty, kEmpty, kEmpty},
         StartCase{"TextEndsAtFirstNul", [] { clipboard::SetRawText(std::wstring(L"SELECT 1 FROM t\0tail", 20)); },
                   L"SELECT 1 FROM t", nullptr, nullptr}),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------- what is not the app's to take
+
+struct NotTextCase {
+  const char* name;
+  void (*fill)();
+  bool (*stillThere)();
+};
+
+class NotText : public MorwickWindow, public testing::WithParamInterface<NotTextCase> {};
+
+// A picture or another program's data is no text: the tabs say so, and
+// neither the start repair nor Reset replaces it.
+TEST_P(NotText, IsLeftOnTheClipboard) {
+  GetParam().fill();
+  ASSERT_TRUE(app_.Start());
+  EXPECT_EQ(WaitForText([this] { return app_.ControlText(kInText); }, kEmpty), kEmpty);
+  EXPECT_EQ(WaitForText([this] { return app_.ControlText(kOutText); }, kEmpty), kEmpty);
+  Click(app_.Control(kResetButton));
+  EXPECT_TRUE(NoBoxAppears(kMainCaption));
+  EXPECT_TRUE(GetParam().stillThere());
+  EXPECT_EQ(clipboard::Text(), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clipboard, NotText,
+                         testing::Values(NotTextCase{"Bitmap", &clipboard::SetBitmap, &clipboard::HoldsBitmap},
+                                         NotTextCase{"PrivateFormat", &clipboard::SetPrivateFormat,
+                                                     &clipboard::HoldsPrivateFormat}),
+                         [](const testing::TestParamInfo<NotTextCase>& info) { return std::string(info.param.name); });
+
+// Another program holds the clipboard open through the start repair: the
+// app reads nothing, writes nothing, and the text is still there after.
+TEST_F(MorwickWindow, ClipboardHeldAtStartIsLeftAlone) {
+  clipboard::SetText(kCapturedCall);
+  {
+    clipboard::Holder holder;
+    ASSERT_TRUE(holder.Holding());
+    ASSERT_TRUE(app_.Start());
+    EXPECT_EQ(WaitForText([this] { return app_.ControlText(kOutText); }, kEmpty), kEmpty);
+    EXPECT_EQ(app_.ControlText(kInText), kEmpty);
+  }
+  EXPECT_TRUE(NoBoxAppears(kMainCaption));
+  EXPECT_EQ(ClipboardText(), kCapturedCall);
+  Click(app_.Control(kResetButton));
+  EXPECT_TRUE(NoBoxAppears(kMainCaption));
+  EXPECT_EQ(ClipboardText(), kCapturedCall);
+}
+
+// A write that cannot happen is told; the tab shows what Reset meant to put
+// back, and the clipboard keeps the repair.
+TEST_F(MorwickWindow, FailedWriteIsTold) {
+  ASSERT_NO_FATAL_FAILURE(StartWithCapturedCall());
+  HWND box = nullptr;
+  {
+    clipboard::Holder holder;
+    ASSERT_TRUE(holder.Holding());
+    Click(app_.Control(kResetButton));
+    box = ExpectBox(kMainCaption, kWriteFailed);
+  }
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(app_.ControlText(kOutText), kCapturedCall);
+  Click(GetDlgItem(box, IDOK));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+  EXPECT_EQ(ClipboardText(), kCapturedResult);
+  EXPECT_TRUE(app_.Running());
+}
 
 // ------------------------------------------------------------- messages
 
@@ -322,6 +393,9 @@ const std::wstring kLongText = std::wstring(14990, L'x') + L"€€€€";
 INSTANTIATE_TEST_SUITE_P(
     Clipboard, FirstRepairMessage,
     testing::Values(MessageCase{"ShortText", L"select", kNothingToFix, L"select", L"select"},
+                    // Unpaired surrogates survive the trip through the app unit for unit.
+                    MessageCase{"UnpairedSurrogates", std::wstring(L"a\xDC00\xD800"), kNothingToFix,
+                                std::wstring(L"a\xDC00\xD800"), nullptr},
                     MessageCase{"TooLongIsLeftAlone", kLongText, kTooLong, kLongText, nullptr}),
     [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 

@@ -169,13 +169,80 @@ void SetText(std::wstring_view text) {
 
 void SetRawText(std::wstring_view chars) { Place(CF_UNICODETEXT, chars.data(), chars.size() * sizeof(wchar_t)); }
 
+constexpr wchar_t kPrivateFormat[] = L"Morwick UI test private data";
+
 void SetPrivateFormat() {
-  static const UINT format = RegisterClipboardFormatW(L"Morwick UI test private data");
+  static const UINT format = RegisterClipboardFormatW(kPrivateFormat);
   const char bytes[] = "not text";
   Place(format, bytes, sizeof(bytes));
 }
 
+void SetBitmap() {
+  if (!OpenClipboardRetrying()) return;
+  EmptyClipboard();
+  const DWORD pixels[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF};
+  HBITMAP bitmap = CreateBitmap(2, 2, 1, 32, pixels);
+  if (SetClipboardData(CF_BITMAP, bitmap) == nullptr) DeleteObject(bitmap);
+  CloseClipboard();
+}
+
 void Clear() { Place(0, nullptr, 0); }
+
+namespace {
+
+bool Holds(UINT format) {
+  if (!OpenClipboardRetrying()) return false;
+  const bool holds = IsClipboardFormatAvailable(format) != FALSE && GetClipboardData(format) != nullptr;
+  CloseClipboard();
+  return holds;
+}
+
+struct HolderState {
+  HANDLE opened;
+  HANDLE release;
+  bool holding;
+};
+
+DWORD WINAPI HoldOpen(void* param) {
+  auto* state = static_cast<HolderState*>(param);
+  const HWND window =
+      CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
+  state->holding = WaitUntil([&] { return OpenClipboard(window) != FALSE; }, 2000);
+  SetEvent(state->opened);
+  WaitForSingleObject(state->release, INFINITE);
+  if (state->holding) CloseClipboard();
+  DestroyWindow(window);
+  delete state;
+  return 0;
+}
+
+}  // namespace
+
+bool HoldsPrivateFormat() { return Holds(RegisterClipboardFormatW(kPrivateFormat)); }
+bool HoldsBitmap() { return Holds(CF_BITMAP); }
+
+Holder::Holder() {
+  opened_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  auto* state = new HolderState{opened_, release_, false};
+  thread_ = CreateThread(nullptr, 0, &HoldOpen, state, 0, nullptr);
+  if (thread_ == nullptr) {
+    delete state;
+    return;
+  }
+  WaitForSingleObject(opened_, INFINITE);
+  holding_ = state->holding;
+}
+
+Holder::~Holder() {
+  SetEvent(release_);
+  if (thread_ != nullptr) {
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+  }
+  CloseHandle(opened_);
+  CloseHandle(release_);
+}
 
 std::optional<std::wstring> Text() {
   if (!OpenClipboardRetrying()) return std::nullopt;

@@ -36,9 +36,30 @@ void SetText(std::wstring_view text);
 void SetRawText(std::wstring_view chars);
 // Something that is not text at all.
 void SetPrivateFormat();
+void SetBitmap();
 void Clear();
 // Null when the clipboard holds no text.
 std::optional<std::wstring> Text();
+// Whether the clipboard still holds what SetPrivateFormat or SetBitmap put.
+bool HoldsPrivateFormat();
+bool HoldsBitmap();
+
+// Keeps the clipboard open from another thread, as another program that
+// holds it would, until this object goes.
+class Holder {
+ public:
+  Holder();
+  ~Holder();
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+  bool Holding() const { return holding_; }
+
+ private:
+  HANDLE thread_ = nullptr;
+  HANDLE opened_ = nullptr;
+  HANDLE release_ = nullptr;
+  bool holding_ = false;
+};
 }  // namespace clipboard
 
 // A window of this process that can take the activation away from the app,
@@ -103,6 +124,9 @@ class DialogUnits {
   DialogUnits();
   int X(int pixels) const;
   int Y(int pixels) const;
+  // The other way: dialog units in pixels, unrounded.
+  double PixelsX(int units) const { return units * baseX_ / 4; }
+  double PixelsY(int units) const { return units * baseY_ / 8; }
 
  private:
   double baseX_ = 0;  // pixels per 4 horizontal units
