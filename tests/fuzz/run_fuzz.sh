@@ -19,8 +19,11 @@ cmake --build "$build" --target morwick_repair_fuzz -j "$(nproc)"
 corpus=$build/fuzz-corpus
 findings=$build/fuzz-findings
 mkdir -p "$corpus" "$findings"
-find "$root/tests/data" "$root/tests/fuzz/regressions" -type f \( -name '*.in' -o -name '*.log' -o -path '*/regressions/*' \) \
-  ! -name '*.md' -exec cp -f {} "$corpus/" \;
+# Named after their folder too, since two folders may use the same name.
+while IFS= read -r -d '' seed; do
+  cp -f "$seed" "$corpus/$(basename "$(dirname "$seed")")-$(basename "$seed")"
+done < <(find "$root/tests/data" "$root/tests/fuzz/regressions" -type f \
+  \( -name '*.in' -o -name '*.log' -o -path '*/regressions/*' \) ! -name '*.md' -print0)
 
 log=$build/fuzz.log
 : >"$log"
