@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_scan.h"
 #include "pipeline.h"
 #include "quote_scan.h"
 
@@ -24,6 +25,21 @@ class TokenMatch {
     possible_ = clipped.size() <= length_;
     padded_.assign(length_, ' ');
     if (possible_) padded_.replace(0, clipped.size(), clipped);
+  }
+
+  // The bytes of which one stands `LeadOffset()` characters into every
+  // match: the first non-space of the token, in either case.
+  ByteSet Lead() const {
+    ByteSet lead;
+    if (!possible_) return lead;
+    const char c = padded_[LeadOffset()];
+    lead.Add(c);
+    if (c >= 'A' && c <= 'Z') lead.Add(static_cast<char>(c - 'A' + 'a'));
+    return lead;
+  }
+  std::size_t LeadOffset() const {
+    const std::size_t k = padded_.find_first_not_of(' ');
+    return k == std::string::npos ? 0 : k;
   }
 
   bool At(const SpaceBuffer& text, int pos) const {
@@ -113,6 +129,22 @@ void WrapLines(RepairWork& work) {
   const std::string_view text = clip.Slice(1, work.TextLen);
   LastNonSpace traced(text);
 
+  // Most characters only lengthen the line. The scan passes runs of them at
+  // once and stops only where a character can change something: a line
+  // break, a quote, a bracket or a parenthesis, as far as they count where
+  // the scan stands, and a place where the token may begin.
+  const ByteSet inQuoteStops{'\''};
+  const ByteSet inDoubleQuoteStops{'\'', '"'};
+  const ByteSet inBracketStops{'\'', '"', '[', ']', '\n'};
+  const ByteSet outsideStops{'\'', '"', '[', ']', '(', ')', '\n'};
+  const ByteSet lead = token.Lead();
+  const std::size_t leadOffset = token.LeadOffset();
+  // The rightmost place left of the scan where the token may begin, found
+  // once and kept until the scan passes it.
+  constexpr std::ptrdiff_t kNotSought = -2;
+  constexpr std::ptrdiff_t kNone = -1;
+  std::ptrdiff_t mayBegin = kNotSought;
+
   // The scan runs right to left and a break only ever goes in to the right
   // of what is still to be scanned, so every break is found on the text as
   // it stands and the new text is built once at the end. The flags live in
@@ -125,8 +157,30 @@ void WrapLines(RepairWork& work) {
   std::vector<int>& breaks = work.Scratch.positions;
   breaks.clear();
 
-  for (int pos = static_cast<int>(text.size()); pos > 0; --pos) {
-    const char c = text[static_cast<std::size_t>(pos - 1)];
+  for (std::size_t unscanned = text.size(); unscanned != 0; --unscanned) {
+    const ByteSet& stops = inQuote         ? inQuoteStops
+                           : inDoubleQuote ? inDoubleQuoteStops
+                           : inBracket     ? inBracketStops
+                                           : outsideStops;
+    std::size_t stop = stops.FindLast(text, 0, unscanned);
+    if (!inQuote && !inDoubleQuote && !inBracket && !(parenDepth > 0 && commaOrSpace)) {
+      if (mayBegin == kNotSought || mayBegin >= static_cast<std::ptrdiff_t>(unscanned)) {
+        const std::size_t at = lead.FindLast(text, leadOffset, std::min(unscanned + leadOffset, text.size()));
+        mayBegin = at == ByteSet::npos ? kNone : static_cast<std::ptrdiff_t>(at - leadOffset);
+      }
+      if (mayBegin != kNone && (stop == ByteSet::npos || static_cast<std::size_t>(mayBegin) > stop)) {
+        stop = static_cast<std::size_t>(mayBegin);
+      }
+    }
+    if (stop == ByteSet::npos) {
+      runLen += static_cast<std::int32_t>(unscanned);
+      break;
+    }
+    runLen += static_cast<std::int32_t>(unscanned - 1 - stop);
+    unscanned = stop + 1;
+
+    const int pos = static_cast<int>(unscanned);
+    const char c = text[stop];
     if (c == '\n' && !inQuote && !inDoubleQuote) {
       runLen = 0;
       continue;

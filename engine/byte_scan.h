@@ -1,0 +1,97 @@
+// Finding the next or the last byte of a small set in a text, sixteen bytes
+// at a time where the processor allows. The layout stages look at most
+// characters only to pass them by; this lets them pass a run at once.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define MORWICK_BYTE_SCAN_SSE2 1
+#endif
+
+namespace morwick {
+
+class ByteSet {
+ public:
+  static constexpr std::size_t kMaxBytes = 10;
+  static constexpr std::size_t npos = std::string_view::npos;
+
+  ByteSet() = default;
+  ByteSet(std::initializer_list<char> bytes) {
+    for (char b : bytes) Add(b);
+  }
+
+  // Adding a byte already in the set changes nothing. Past kMaxBytes
+  // different bytes the set is searched a byte at a time.
+  void Add(char b) {
+    const auto u = static_cast<unsigned char>(b);
+    if (table_[u]) return;
+    table_[u] = true;
+#ifdef MORWICK_BYTE_SCAN_SSE2
+    // Unused registers repeat the first byte, so every test runs the same
+    // few instructions.
+    if (count_ == 0) {
+      for (__m128i& e : each_) e = _mm_set1_epi8(b);
+    }
+    if (count_ < kMaxBytes) each_[count_] = _mm_set1_epi8(b);
+#endif
+    ++count_;
+  }
+
+  bool Has(char b) const { return table_[static_cast<unsigned char>(b)]; }
+
+  // The first index in [from, end) whose byte is in the set, or npos.
+  std::size_t FindFirst(std::string_view text, std::size_t from, std::size_t end) const {
+#ifdef MORWICK_BYTE_SCAN_SSE2
+    if (count_ != 0 && count_ <= kMaxBytes) {
+      for (; from + 16 <= end; from += 16) {
+        const unsigned mask = Match(text.data() + from);
+        if (mask != 0) return from + static_cast<std::size_t>(std::countr_zero(mask));
+      }
+    }
+#endif
+    for (; from < end; ++from) {
+      if (Has(text[from])) return from;
+    }
+    return npos;
+  }
+
+  // The last index in [from, end) whose byte is in the set, or npos.
+  std::size_t FindLast(std::string_view text, std::size_t from, std::size_t end) const {
+#ifdef MORWICK_BYTE_SCAN_SSE2
+    if (count_ != 0 && count_ <= kMaxBytes) {
+      for (; end >= from + 16; end -= 16) {
+        const unsigned mask = Match(text.data() + end - 16);
+        if (mask != 0) return end - 16 + 31 - static_cast<std::size_t>(std::countl_zero(mask));
+      }
+    }
+#endif
+    while (end > from) {
+      if (Has(text[--end])) return end;
+    }
+    return npos;
+  }
+
+ private:
+#ifdef MORWICK_BYTE_SCAN_SSE2
+  // Bit i is set when byte i of the 16 at `p` is in the set.
+  unsigned Match(const char* p) const {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hit = _mm_cmpeq_epi8(chunk, each_[0]);
+    for (std::size_t i = 1; i < kMaxBytes; ++i) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(chunk, each_[i]));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  }
+
+  __m128i each_[kMaxBytes] = {};  // the set's bytes, one per register
+#endif
+  std::array<bool, 256> table_{};
+  std::size_t count_ = 0;
+};
+
+}  // namespace morwick
