@@ -79,43 +79,87 @@ class LastNonSpace {
   int found_ = 1;
 };
 
+// The index of the token's character that a text is least likely to hold:
+// a letter rare in English words, else the first character.
+std::size_t RarestLetterAt(std::string_view token) {
+  constexpr std::string_view kRareFirst = "ZQJXKVBPGYWFMUCLDHRSNIOATE";
+  std::size_t best = 0;
+  std::size_t bestRank = kRareFirst.size();
+  for (std::size_t i = 0; i < token.size(); ++i) {
+    const std::size_t rank = kRareFirst.find(token[i]);
+    if (rank < bestRank) {
+      best = i;
+      bestRank = rank;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 void BreakClauses(RepairWork& work) {
   const std::string_view token = work.SearchFor.Text();
+  work.Pos = 0;
+  if (token.empty()) return;
   // A match holds some of the token's letters, so it begins within the text;
   // the spaces after it take part only as far as a token can reach into them.
   const std::size_t reach = static_cast<std::size_t>(std::max(work.TextLen, 0)) + token.size();
-  std::string& upper = work.Scratch.upper;
-  UpperCopyInto(upper, work.ClipOut.View().substr(0, reach));
+  const std::string_view text = work.ClipOut.View().substr(0, reach);
+
+  // Matches are sought by the token's least common letter, in either case,
+  // and then compared whole, upper-cased.
+  const std::size_t key = RarestLetterAt(token);
+  ByteSet keys{token[key]};
+  if (token[key] >= 'A' && token[key] <= 'Z') keys.Add(static_cast<char>(token[key] - 'A' + 'a'));
+  const auto matchesAt = [&](std::size_t at) {
+    if (at + token.size() > text.size()) return false;
+    for (std::size_t i = 0; i < token.size(); ++i) {
+      if (UpperAscii(text[at + i]) != token[i]) return false;
+    }
+    return true;
+  };
 
   // Whether each match lies inside a literal or a quoted name is judged by a
   // forward scan from the start; a LF put in place of a space does not move
   // that scan, so one pass from left to right serves all matches.
+  const ByteSet outsideStops{'\'', '"', '['};
+  const ByteSet inQuoteStops{'\''};
+  const ByteSet inDoubleQuoteStops{'\'', '"'};
+  const ByteSet inBracketStops{'\'', '"', ']'};
   bool inQuote = false;
   bool inDoubleQuote = false;
   bool inBracket = false;
   std::size_t scanned = 0;
   const auto insideAt = [&](std::size_t index) {
-    for (; scanned < index; ++scanned) {
-      StepQuotes(inQuote, inDoubleQuote, inBracket, upper[scanned], '[', ']');
+    while (scanned < index) {
+      const ByteSet& stops = inQuote         ? inQuoteStops
+                             : inDoubleQuote ? inDoubleQuoteStops
+                             : inBracket     ? inBracketStops
+                                             : outsideStops;
+      const std::size_t at = stops.FindFirst(text, scanned, index);
+      if (at == ByteSet::npos) {
+        scanned = index;
+        break;
+      }
+      StepQuotes(inQuote, inDoubleQuote, inBracket, text[at], '[', ']');
+      scanned = at + 1;
     }
     return inQuote || inDoubleQuote || inBracket;
   };
 
-  work.Pos = 0;
   std::size_t from = 0;
   for (int broken = 0; broken < kBreaksPerKeyword;) {
-    const std::size_t at = token.empty() ? std::string_view::npos : upper.find(token, from);
-    if (at == std::string::npos) {
+    const std::size_t found = keys.FindFirst(text, from + key, text.size());
+    if (found == ByteSet::npos) {
       work.Pos = 0;
       return;
     }
-    work.Pos = static_cast<int>(at) + 1;
+    const std::size_t at = found - key;
     from = at + 1;
+    if (!matchesAt(at)) continue;
+    work.Pos = static_cast<int>(at) + 1;
     if (insideAt(at)) continue;
     work.ClipOut.Set(work.Pos, '\n');
-    upper[at] = '\n';
     ++broken;
   }
 }
@@ -236,31 +280,52 @@ void WrapLines(RepairWork& work) {
 }
 
 void DropQuotedBreaks(RepairWork& work) {
-  // Flags left set by an unpaired quote in an earlier stage must not decide
-  // this pass; it judges the text on its own.
-  work.InQuote = false;
-  work.InDoubleQuote = false;
-  work.InBracket = false;
   work.TextLen = work.ClipOut.TextLen();
   const std::string_view text = work.ClipOut.Slice(1, work.TextLen);
 
-  // Every character but the last is examined; the last always stays.
+  // Flags left set by an unpaired quote in an earlier stage must not decide
+  // this pass; it judges the text on its own. Only quotes, brackets and line
+  // breaks can matter, so the scan passes everything else at once, and a
+  // new text is built only once a line break has to go.
+  const ByteSet outsideStops{'\'', '"', '['};
+  const ByteSet inQuoteStops{'\'', '\r', '\n'};
+  const ByteSet inDoubleQuoteStops{'\'', '"', '\r', '\n'};
+  const ByteSet inBracketStops{'\'', '"', ']', '\r', '\n'};
+  bool inQuote = false;
+  bool inDoubleQuote = false;
+  bool inBracket = false;
   std::string& out = work.Scratch.text;
   out.clear();
-  out.reserve(text.size());
+  std::size_t kept = 0;  // what lies before this is in `out` already
   int fixCnt = 0;
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    const char c = text[i];
-    if ((c == '\r' || c == '\n') && (work.InQuote || work.InDoubleQuote || work.InBracket)) {
+  // Every character but the last is examined; the last always stays.
+  const std::size_t examined = text.empty() ? 0 : text.size() - 1;
+  for (std::size_t i = 0; i < examined;) {
+    const ByteSet& stops = inQuote         ? inQuoteStops
+                           : inDoubleQuote ? inDoubleQuoteStops
+                           : inBracket     ? inBracketStops
+                                           : outsideStops;
+    const std::size_t at = stops.FindFirst(text, i, examined);
+    if (at == ByteSet::npos) break;
+    const char c = text[at];
+    if ((c == '\r' || c == '\n') && (inQuote || inDoubleQuote || inBracket)) {
+      if (fixCnt == 0) out.reserve(text.size());
+      out.append(text.substr(kept, at - kept));
+      kept = at + 1;
       ++fixCnt;
-      continue;
+    } else {
+      StepQuotes(inQuote, inDoubleQuote, inBracket, c, '[', ']');
     }
-    StepQuotes(work.InQuote, work.InDoubleQuote, work.InBracket, c, '[', ']');
-    out.push_back(c);
+    i = at + 1;
   }
-  if (!text.empty()) out.push_back(text.back());
+  work.InQuote = inQuote;
+  work.InDoubleQuote = inDoubleQuote;
+  work.InBracket = inBracket;
 
-  if (fixCnt != 0) work.ClipOut.Store(out);
+  if (fixCnt != 0) {
+    out.append(text.substr(kept));
+    work.ClipOut.Store(out);
+  }
   work.TextLen -= fixCnt;
   work.Pos = work.TextLen;
   if (TraceOn) Trace(work.Host, "FixCnt=" + std::to_string(fixCnt));

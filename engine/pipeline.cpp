@@ -204,29 +204,28 @@ void ExtractStatement(RepairWork& w) {
 void CollapseQuotes(RepairWork& work) {
   // Pairing from the right-hand end of each run of quotes leaves a run of n
   // quotes as n/2 rounded up; building the text in one pass gives exactly
-  // that without moving the tail once per removed quote.
+  // that without moving the tail once per removed quote, and a text without
+  // a doubled quote is left alone.
   const std::string_view text = work.ClipOut.Slice(1, work.TextLen);
-  std::string out;
-  out.reserve(text.size());
+  std::string& out = work.Scratch.text;
+  out.clear();
+  std::size_t kept = 0;  // what lies before this is in `out` already
   int removed = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    if (text[i] != '\'') {
-      out.push_back(text[i++]);
-      continue;
-    }
-    std::size_t run = 0;
+  for (std::size_t i = text.find('\''); i != std::string_view::npos; i = text.find('\'', i)) {
+    std::size_t run = 1;
     while (i + run < text.size() && text[i + run] == '\'') ++run;
-    out.append((run + 1) / 2, '\'');
-    removed += static_cast<int>(run / 2);
+    if (run > 1) {
+      out.append(text.substr(kept, i - kept)).append((run + 1) / 2, '\'');
+      kept = i + run;
+      removed += static_cast<int>(run / 2);
+    }
     i += run;
   }
-  if (removed == 0) {
-    work.Pos = 0;
-    return;
-  }
+  work.Pos = 0;
+  if (removed == 0) return;
+  out.append(text.substr(kept));
   work.ClipOut.Store(out);
   work.TextLen -= removed;
-  work.Pos = 0;
 }
 
 void DropSpacesAfterSeparators(RepairWork& work) {
