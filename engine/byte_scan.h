@@ -30,9 +30,9 @@ class ByteSet {
   // Adding a byte already in the set changes nothing. Past kMaxBytes
   // different bytes the set is searched a byte at a time.
   void Add(char b) {
+    if (Has(b)) return;
     const auto u = static_cast<unsigned char>(b);
-    if (table_[u]) return;
-    table_[u] = true;
+    bits_[u / 64] |= std::uint64_t{1} << (u % 64);
 #ifdef MORWICK_BYTE_SCAN_SSE2
     // Unused registers repeat the first byte, so every test runs the same
     // few instructions.
@@ -44,7 +44,10 @@ class ByteSet {
     ++count_;
   }
 
-  bool Has(char b) const { return table_[static_cast<unsigned char>(b)]; }
+  bool Has(char b) const {
+    const auto u = static_cast<unsigned char>(b);
+    return (bits_[u / 64] >> (u % 64)) & 1;
+  }
 
   // The first index in [from, end) whose byte is in the set, or npos.
   std::size_t FindFirst(std::string_view text, std::size_t from, std::size_t end) const {
@@ -88,9 +91,9 @@ class ByteSet {
     return static_cast<unsigned>(_mm_movemask_epi8(hit));
   }
 
-  __m128i each_[kMaxBytes] = {};  // the set's bytes, one per register
+  __m128i each_[kMaxBytes];  // the set's bytes, one per register, once Add has filled them
 #endif
-  std::array<bool, 256> table_{};
+  std::array<std::uint64_t, 4> bits_{};
   std::size_t count_ = 0;
 };
 

@@ -122,21 +122,14 @@ void BreakClauses(RepairWork& work) {
   // Whether each match lies inside a literal or a quoted name is judged by a
   // forward scan from the start; a LF put in place of a space does not move
   // that scan, so one pass from left to right serves all matches.
-  const ByteSet outsideStops{'\'', '"', '['};
-  const ByteSet inQuoteStops{'\''};
-  const ByteSet inDoubleQuoteStops{'\'', '"'};
-  const ByteSet inBracketStops{'\'', '"', ']'};
+  static const QuoteStops kStops('[', ']', "", "", "");
   bool inQuote = false;
   bool inDoubleQuote = false;
   bool inBracket = false;
   std::size_t scanned = 0;
   const auto insideAt = [&](std::size_t index) {
     while (scanned < index) {
-      const ByteSet& stops = inQuote         ? inQuoteStops
-                             : inDoubleQuote ? inDoubleQuoteStops
-                             : inBracket     ? inBracketStops
-                                             : outsideStops;
-      const std::size_t at = stops.FindFirst(text, scanned, index);
+      const std::size_t at = kStops.For(inQuote, inDoubleQuote, inBracket).FindFirst(text, scanned, index);
       if (at == ByteSet::npos) {
         scanned = index;
         break;
@@ -177,17 +170,9 @@ void WrapLines(RepairWork& work) {
   // once and stops only where a character can change something: a line
   // break, a quote, a bracket or a parenthesis, as far as they count where
   // the scan stands, and a place where the token may begin.
-  const ByteSet inQuoteStops{'\''};
-  const ByteSet inDoubleQuoteStops{'\'', '"'};
-  const ByteSet inBracketStops{'\'', '"', '[', ']', '\n'};
-  const ByteSet outsideStops{'\'', '"', '[', ']', '(', ')', '\n'};
+  static const QuoteStops kStops(']', '[', "", "\n", "\n()");
   const ByteSet lead = token.Lead();
   const std::size_t leadOffset = token.LeadOffset();
-  // The rightmost place left of the scan where the token may begin, found
-  // once and kept until the scan passes it.
-  constexpr std::ptrdiff_t kNotSought = -2;
-  constexpr std::ptrdiff_t kNone = -1;
-  std::ptrdiff_t mayBegin = kNotSought;
 
   // The scan runs right to left and a break only ever goes in to the right
   // of what is still to be scanned, so every break is found on the text as
@@ -202,18 +187,16 @@ void WrapLines(RepairWork& work) {
   breaks.clear();
 
   for (std::size_t unscanned = text.size(); unscanned != 0; --unscanned) {
-    const ByteSet& stops = inQuote         ? inQuoteStops
-                           : inDoubleQuote ? inDoubleQuoteStops
-                           : inBracket     ? inBracketStops
-                                           : outsideStops;
-    std::size_t stop = stops.FindLast(text, 0, unscanned);
+    std::size_t stop = kStops.For(inQuote, inDoubleQuote, inBracket).FindLast(text, 0, unscanned);
     if (!inQuote && !inDoubleQuote && !inBracket && !(parenDepth > 0 && commaOrSpace)) {
-      if (mayBegin == kNotSought || mayBegin >= static_cast<std::ptrdiff_t>(unscanned)) {
-        const std::size_t at = lead.FindLast(text, leadOffset, std::min(unscanned + leadOffset, text.size()));
-        mayBegin = at == ByteSet::npos ? kNone : static_cast<std::ptrdiff_t>(at - leadOffset);
-      }
-      if (mayBegin != kNone && (stop == ByteSet::npos || static_cast<std::size_t>(mayBegin) > stop)) {
-        stop = static_cast<std::size_t>(mayBegin);
+      // Between the scan and that character, a place where the token may
+      // begin is a stop too, once the line has reached its limit there.
+      const std::size_t from = stop == ByteSet::npos ? 0 : stop + 1;
+      const auto left = static_cast<std::ptrdiff_t>(unscanned);
+      const auto end = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(left + runLen - lineLimit + 1, 0, left));
+      if (end > from) {
+        const std::size_t at = lead.FindLast(text, from + leadOffset, std::min(end + leadOffset, text.size()));
+        if (at != ByteSet::npos) stop = at - leadOffset;
       }
     }
     if (stop == ByteSet::npos) {
@@ -287,10 +270,7 @@ void DropQuotedBreaks(RepairWork& work) {
   // this pass; it judges the text on its own. Only quotes, brackets and line
   // breaks can matter, so the scan passes everything else at once, and a
   // new text is built only once a line break has to go.
-  const ByteSet outsideStops{'\'', '"', '['};
-  const ByteSet inQuoteStops{'\'', '\r', '\n'};
-  const ByteSet inDoubleQuoteStops{'\'', '"', '\r', '\n'};
-  const ByteSet inBracketStops{'\'', '"', ']', '\r', '\n'};
+  static const QuoteStops kStops('[', ']', "\r\n", "\r\n", "");
   bool inQuote = false;
   bool inDoubleQuote = false;
   bool inBracket = false;
@@ -301,11 +281,7 @@ void DropQuotedBreaks(RepairWork& work) {
   // Every character but the last is examined; the last always stays.
   const std::size_t examined = text.empty() ? 0 : text.size() - 1;
   for (std::size_t i = 0; i < examined;) {
-    const ByteSet& stops = inQuote         ? inQuoteStops
-                           : inDoubleQuote ? inDoubleQuoteStops
-                           : inBracket     ? inBracketStops
-                                           : outsideStops;
-    const std::size_t at = stops.FindFirst(text, i, examined);
+    const std::size_t at = kStops.For(inQuote, inDoubleQuote, inBracket).FindFirst(text, i, examined);
     if (at == ByteSet::npos) break;
     const char c = text[at];
     if ((c == '\r' || c == '\n') && (inQuote || inDoubleQuote || inBracket)) {

@@ -3,6 +3,11 @@
 // stages so that they agree on every text.
 #pragma once
 
+#include <string>
+#include <string_view>
+
+#include "byte_scan.h"
+
 namespace morwick {
 
 // Feeds one character to the flags. A single quote always flips `inQuote`;
@@ -23,5 +28,38 @@ inline bool StepQuotes(bool& inQuote, bool& inDoubleQuote, bool& inBracket, char
   }
   return inBracket;
 }
+
+// The characters at which a scan in one direction must stop, in each state
+// of the flags: those that StepQuotes can act on there, and those the stage
+// itself looks at there. Everything else a scan may pass at once.
+class QuoteStops {
+ public:
+  // `opens` and `closes` as for StepQuotes; `inQuotes` are the stage's own
+  // characters inside a literal or a double-quoted name, `inBracket` inside
+  // a bracketed name, `outside` elsewhere.
+  QuoteStops(char opens, char closes, std::string_view inQuotes, std::string_view inBracket,
+             std::string_view outside)
+      : inQuote_(Of("'", inQuotes)),
+        inDoubleQuote_(Of("'\"", inQuotes)),
+        inBracket_(Of(std::string{'\'', '"', closes}, inBracket)),
+        outside_(Of(std::string{'\'', '"', opens}, outside)) {}
+
+  const ByteSet& For(bool inQuote, bool inDoubleQuote, bool inBracket) const {
+    return inQuote ? inQuote_ : inDoubleQuote ? inDoubleQuote_ : inBracket ? inBracket_ : outside_;
+  }
+
+ private:
+  static ByteSet Of(std::string_view quotes, std::string_view own) {
+    ByteSet set;
+    for (char c : quotes) set.Add(c);
+    for (char c : own) set.Add(c);
+    return set;
+  }
+
+  ByteSet inQuote_;
+  ByteSet inDoubleQuote_;
+  ByteSet inBracket_;
+  ByteSet outside_;
+};
 
 }  // namespace morwick
