@@ -34,11 +34,6 @@ class ByteSet {
     const auto u = static_cast<unsigned char>(b);
     bits_[u / 64] |= std::uint64_t{1} << (u % 64);
 #ifdef MORWICK_BYTE_SCAN_SSE2
-    // Unused registers repeat the first byte, so every test runs the same
-    // few instructions.
-    if (count_ == 0) {
-      for (__m128i& e : each_) e = _mm_set1_epi8(b);
-    }
     if (count_ < kMaxBytes) each_[count_] = _mm_set1_epi8(b);
 #endif
     ++count_;
@@ -87,11 +82,11 @@ class ByteSet {
   unsigned Match(const char* p) const {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i hit = _mm_cmpeq_epi8(chunk, each_[0]);
-    for (std::size_t i = 1; i < kMaxBytes; ++i) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(chunk, each_[i]));
+    for (std::size_t i = 1; i < count_; ++i) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(chunk, each_[i]));
     return static_cast<unsigned>(_mm_movemask_epi8(hit));
   }
 
-  __m128i each_[kMaxBytes];  // the set's bytes, one per register, once Add has filled them
+  __m128i each_[kMaxBytes];  // the set's bytes, one per register, as far as count_
 #endif
   std::array<std::uint64_t, 4> bits_{};
   std::size_t count_ = 0;

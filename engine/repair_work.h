@@ -22,7 +22,8 @@ class WindowPort;
 // Text helpers. Positions are 1-based throughout the engine; these work on
 // plain string_views so stages and tests share one definition.
 std::string_view Clipped(std::string_view text);  // without trailing spaces
-char UpperAscii(char c);                          // a..z only
+// a..z only
+inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string UpperCopy(std::string_view text);
 // The same into `copy`, whose storage is reused.
 void UpperCopyInto(std::string& copy, std::string_view text);

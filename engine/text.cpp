@@ -20,8 +20,6 @@ std::string_view Clipped(std::string_view text) {
   return text.substr(0, n);
 }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string UpperCopy(std::string_view text) {
   std::string copy;
   UpperCopyInto(copy, text);
