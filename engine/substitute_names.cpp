@@ -1,5 +1,6 @@
 #include "substitute_names.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -8,16 +9,17 @@ namespace {
 
 bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 
-// A placeholder found in the statement: where, how long, the key the reader
-// bound it under, and what the stop message calls it.
+// A placeholder found in the statement: where, how long, and the key the
+// reader bound it under (for a question mark, its number among the others).
 struct Found {
   std::size_t at;
   std::size_t length;
-  std::string key;
-  std::string_view shown;  // into the text; empty for a question mark
+  std::string_view key;
+  int ordinal = 0;
 };
 
-// Marks, for each character, whether it stands where no placeholder may be.
+// Tells, character by character, whether the scan stands where no
+// placeholder may be.
 class InsideScan {
  public:
   explicit InsideScan(QuotedBy rule) : rule_(rule) {}
@@ -60,6 +62,33 @@ class InsideScan {
   bool inComment_ = false;
 };
 
+// The characters at which the scan must look: those that change what it
+// is inside, and those that may begin a placeholder. Every other character
+// is passed over without a look.
+std::array<bool, 256> Stops(PlaceholderForm form, QuotedBy rule) {
+  std::array<bool, 256> stops{};
+  const auto stop = [&](char c) { stops[static_cast<unsigned char>(c)] = true; };
+  stop('\'');
+  if (rule == QuotedBy::kQuotesNamesAndComments) {
+    for (char c : {'"', '-', '\r', '\n'}) stop(c);
+  }
+  switch (form) {
+    case PlaceholderForm::kAtName:
+      stop('@');
+      break;
+    case PlaceholderForm::kPrefixedName:
+      for (char c : {'@', ':', '?'}) stop(c);
+      break;
+    case PlaceholderForm::kQuestionMark:
+      stop('?');
+      break;
+    case PlaceholderForm::kDollarNumber:
+      stop('$');
+      break;
+  }
+  return stops;
+}
+
 std::size_t NameRun(std::string_view text, std::size_t i) {
   std::size_t end = i;
   while (end < text.size() && IsNameCharacter(text[end])) ++end;
@@ -75,7 +104,7 @@ bool ReadAt(std::string_view text, std::size_t i, PlaceholderForm form, int& ord
       if (c != '@' || (i > 0 && text[i - 1] == '@')) return false;
       const std::size_t n = NameRun(text, i + 1);
       if (n == 0) return false;
-      out = {i, n + 1, std::string(text.substr(i + 1, n)), text.substr(i + 1, n)};
+      out = {i, n + 1, text.substr(i + 1, n)};
       return true;
     }
     case PlaceholderForm::kPrefixedName: {
@@ -83,12 +112,12 @@ bool ReadAt(std::string_view text, std::size_t i, PlaceholderForm form, int& ord
       if (i > 0 && (text[i - 1] == c || IsNameCharacter(text[i - 1]))) return false;
       const std::size_t n = NameRun(text, i + 1);
       if (n == 0) return false;
-      out = {i, n + 1, std::string(text.substr(i, n + 1)), text.substr(i + 1, n)};
+      out = {i, n + 1, text.substr(i, n + 1)};
       return true;
     }
     case PlaceholderForm::kQuestionMark: {
       if (c != '?') return false;
-      out = {i, 1, std::to_string(++ordinal), {}};
+      out = {i, 1, {}, ++ordinal};
       return true;
     }
     case PlaceholderForm::kDollarNumber: {
@@ -96,11 +125,19 @@ bool ReadAt(std::string_view text, std::size_t i, PlaceholderForm form, int& ord
       std::size_t end = i + 1;
       while (end < text.size() && IsDigitChar(text[end])) ++end;
       if (end == i + 1) return false;
-      out = {i, end - i, std::string(text.substr(i + 1, end - i - 1)), text.substr(i + 1, end - i - 1)};
+      out = {i, end - i, text.substr(i + 1, end - i - 1)};
       return true;
     }
   }
   return false;
+}
+
+// What the stop message calls a placeholder: its name without its sign, or
+// a question mark's number.
+std::string Shown(const Found& f, PlaceholderForm form) {
+  if (form == PlaceholderForm::kQuestionMark) return std::to_string(f.ordinal);
+  if (form == PlaceholderForm::kPrefixedName) return std::string(f.key.substr(1));
+  return std::string(f.key);
 }
 
 }  // namespace
@@ -115,23 +152,27 @@ void SubstituteNames(RepairWork& work) {
   // it is before anything goes in, so one forward pass finds them all.
   std::vector<Found> found;
   std::vector<const std::string*> values;
+  const std::array<bool, 256> stops = Stops(bound.Form(), bound.Quoted());
   InsideScan inside(bound.Quoted());
+  std::string ordinalKey;
   int ordinal = 0;
   for (std::size_t i = 0; i < text.size();) {
-    Found f;
+    while (i < text.size() && !stops[static_cast<unsigned char>(text[i])]) ++i;
+    if (i == text.size()) break;
+    Found f{};
     if (inside.Step(text, i) || !ReadAt(text, i, bound.Form(), ordinal, f)) {
       ++i;
       continue;
     }
+    if (f.ordinal != 0) ordinalKey = std::to_string(f.ordinal);
     const std::string* value = nullptr;
-    const BoundValues::Lookup lookup = bound.Find(f.key, &value);
-    if (lookup == BoundValues::Lookup::kStays) {
+    if (bound.Find(f.ordinal != 0 ? std::string_view(ordinalKey) : f.key, &value) == BoundValues::Lookup::kStays) {
       ++i;
       continue;
     }
     for (std::size_t k = i + 1; k < i + f.length; ++k) inside.Step(text, k);
     i += f.length;
-    found.push_back(std::move(f));
+    found.push_back(f);
     values.push_back(value);
   }
 
@@ -139,8 +180,7 @@ void SubstituteNames(RepairWork& work) {
   for (std::size_t k = found.size(); k-- > 0;) {
     if (values[k] != nullptr) continue;
     std::string message(kLookupFailed);
-    // A question mark is called by its position among the others.
-    message.append(found[k].shown.empty() ? std::string_view(found[k].key) : found[k].shown).append(kNoSuchEntry);
+    message.append(Shown(found[k], bound.Form())).append(kNoSuchEntry);
     work.Host.Stop(message);
   }
 
