@@ -1,6 +1,7 @@
 #include "layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -82,11 +83,17 @@ class LastNonSpace {
 // The index of the token's character that a text is least likely to hold:
 // a letter rare in English words, else the first character.
 std::size_t RarestLetterAt(std::string_view token) {
-  constexpr std::string_view kRareFirst = "ZQJXKVBPGYWFMUCLDHRSNIOATE";
+  static constexpr auto kRank = [] {
+    constexpr std::string_view kRareFirst = "ZQJXKVBPGYWFMUCLDHRSNIOATE";
+    std::array<std::uint8_t, 256> rank{};
+    rank.fill(static_cast<std::uint8_t>(kRareFirst.size()));
+    for (std::size_t i = 0; i < kRareFirst.size(); ++i) rank[static_cast<unsigned char>(kRareFirst[i])] = static_cast<std::uint8_t>(i);
+    return rank;
+  }();
   std::size_t best = 0;
-  std::size_t bestRank = kRareFirst.size();
+  std::size_t bestRank = kRank[0];
   for (std::size_t i = 0; i < token.size(); ++i) {
-    const std::size_t rank = kRareFirst.find(token[i]);
+    const std::size_t rank = kRank[static_cast<unsigned char>(token[i])];
     if (rank < bestRank) {
       best = i;
       bestRank = rank;

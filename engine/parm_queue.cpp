@@ -21,8 +21,10 @@ bool ParmQueue::Append() {
 }
 
 void ParmQueue::SortByNumber() {
-  std::stable_sort(entries_.begin(), entries_.end(),
-                   [](const ParmEntry& a, const ParmEntry& b) { return a.ParmNo < b.ParmNo; });
+  // A positional list arrives in order; sorting it would only cost time.
+  const auto byNumber = [](const ParmEntry& a, const ParmEntry& b) { return a.ParmNo < b.ParmNo; };
+  if (std::is_sorted(entries_.begin(), entries_.end(), byNumber)) return;
+  std::stable_sort(entries_.begin(), entries_.end(), byNumber);
 }
 
 bool ParmQueue::FindByNumber() {
