@@ -3,6 +3,7 @@
 // characters only to pass them by; this lets them pass a run at once.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -56,6 +57,25 @@ class ByteSet {
 #endif
     for (; from < end; ++from) {
       if (Has(text[from])) return from;
+    }
+    return npos;
+  }
+
+  // The first index i in [from, end) whose byte is in `first` and whose next
+  // byte, at i + 1 within `text`, is in `second`; or npos.
+  static std::size_t FindFirstPair(std::string_view text, std::size_t from, std::size_t end, const ByteSet& first,
+                                   const ByteSet& second) {
+    end = std::min(end, text.empty() ? 0 : text.size() - 1);
+#ifdef MORWICK_BYTE_SCAN_SSE2
+    if (first.count_ != 0 && first.count_ <= kMaxBytes && second.count_ != 0 && second.count_ <= kMaxBytes) {
+      for (; from + 16 <= end; from += 16) {
+        const unsigned mask = first.Match(text.data() + from) & second.Match(text.data() + from + 1);
+        if (mask != 0) return from + static_cast<std::size_t>(std::countr_zero(mask));
+      }
+    }
+#endif
+    for (; from < end; ++from) {
+      if (first.Has(text[from]) && second.Has(text[from + 1])) return from;
     }
     return npos;
   }

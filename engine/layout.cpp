@@ -16,6 +16,14 @@ namespace {
 constexpr int kBreaksPerKeyword = 30;
 constexpr std::string_view kLineBreak = "\n\t";
 
+// The byte and, for a letter, its other case.
+ByteSet EitherCase(char c) {
+  ByteSet set{c};
+  if (c >= 'A' && c <= 'Z') set.Add(static_cast<char>(c - 'A' + 'a'));
+  if (c >= 'a' && c <= 'z') set.Add(UpperAscii(c));
+  return set;
+}
+
 // The SearchTail + 1 characters of a text, upper-cased, compared with a
 // token once trailing spaces are ignored: the token padded with spaces to
 // that length, or no match at all when its clipped form is longer.
@@ -31,12 +39,7 @@ class TokenMatch {
   // The bytes of which one stands `LeadOffset()` characters into every
   // match: the first non-space of the token, in either case.
   ByteSet Lead() const {
-    ByteSet lead;
-    if (!possible_) return lead;
-    const char c = padded_[LeadOffset()];
-    lead.Add(c);
-    if (c >= 'A' && c <= 'Z') lead.Add(static_cast<char>(c - 'A' + 'a'));
-    return lead;
+    return possible_ ? EitherCase(padded_[LeadOffset()]) : ByteSet{};
   }
   std::size_t LeadOffset() const {
     const std::size_t k = padded_.find_first_not_of(' ');
@@ -113,11 +116,14 @@ void BreakClauses(RepairWork& work) {
   const std::size_t reach = static_cast<std::size_t>(std::max(work.TextLen, 0)) + token.size();
   const std::string_view text = work.ClipOut.View().substr(0, reach);
 
-  // Matches are sought by the token's least common letter, in either case,
-  // and then compared whole, upper-cased.
-  const std::size_t key = RarestLetterAt(token);
-  ByteSet keys{token[key]};
-  if (token[key] >= 'A' && token[key] <= 'Z') keys.Add(static_cast<char>(token[key] - 'A' + 'a'));
+  // Matches are sought by the token's least common letter and the
+  // character before it (or after it, for the first), in either case, and
+  // then compared whole, upper-cased.
+  const std::size_t rarest = RarestLetterAt(token);
+  const bool byPair = token.size() > 1;
+  const std::size_t key = rarest == 0 ? 0 : rarest - 1;
+  const ByteSet keys = EitherCase(token[key]);
+  const ByteSet nextKeys = byPair ? EitherCase(token[key + 1]) : ByteSet{};
   const auto matchesAt = [&](std::size_t at) {
     if (at + token.size() > text.size()) return false;
     for (std::size_t i = 0; i < token.size(); ++i) {
@@ -149,7 +155,8 @@ void BreakClauses(RepairWork& work) {
 
   std::size_t from = 0;
   for (int broken = 0; broken < kBreaksPerKeyword;) {
-    const std::size_t found = keys.FindFirst(text, from + key, text.size());
+    const std::size_t found = byPair ? ByteSet::FindFirstPair(text, from + key, text.size(), keys, nextKeys)
+                                     : keys.FindFirst(text, from + key, text.size());
     if (found == ByteSet::npos) {
       work.Pos = 0;
       return;

@@ -39,6 +39,9 @@ TEST_F(BreakClausesTest, Cases) {
       {"inside a doubled quote", " FROM ", "SELECT 'it''s from b' FROM t", "SELECT 'it''s from b'\nFROM t"},
       {"inside a double-quoted name", " FROM ", "SELECT \"a from b\" FROM t", "SELECT \"a from b\"\nFROM t"},
       {"inside a bracketed name", " WHERE ", "SELECT [x where y] FROM t WHERE 1", "SELECT [x where y] FROM t\nWHERE 1"},
+      {"a token of one character", ",", "a,b,'c,d',e", "a\nb\n'c,d'\ne"},
+      {"a keyword far into a long text", " WHERE ", std::string(20000, 'x') + " where 1",
+       std::string(20000, 'x') + "\nwhere 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
