@@ -57,7 +57,8 @@ bool OccursUnquoted(std::string_view text, char c) {
 // Chooses the parser the statement's placeholders call for and readies
 // ParmText for it.
 void ParseParameters(RepairWork& work) {
-  const std::string upper = UpperCopy(work.ClipOut.Text());
+  std::string& upper = work.Scratch.upper;
+  UpperCopyInto(upper, work.ClipOut.Text());
   const bool positional = FirstOccurrence(upper, "@P") != 0;
   if (!positional && FirstOccurrence(upper, "@") == 0) return;
 
@@ -98,9 +99,7 @@ std::string TraceLine(std::string_view text, std::string_view more) {
   // The debug channel takes a fixed buffer; a long line loses its end, line
   // break first. Nothing beyond what fits is read, however long the text.
   constexpr std::size_t kRoom = kTraceBufferSize - 1;
-  std::string line;
-  line.reserve(kTraceBufferSize);
-  line.append("KVZ-");
+  std::string line("KVZ-");
   line.append(text.substr(0, kRoom - line.size()));
   line.append(more.substr(0, kRoom - line.size()));
   line.append("\r\n");
@@ -145,7 +144,8 @@ void RepairSql(RepairWork& work) {
       break;
   }
 
-  const std::string upper = UpperCopy(work.ClipOut.Text());
+  std::string& upper = work.Scratch.upper;
+  UpperCopyInto(upper, work.ClipOut.Text());
   work.Pos = 0;
   for (std::string_view opening : kOpenings) {
     work.Pos = FirstOccurrence(upper, opening);
@@ -230,8 +230,8 @@ void CollapseQuotes(RepairWork& work) {
 
 void DropSpacesAfterSeparators(RepairWork& work) {
   const std::string_view text = work.ParmText.Text();
-  std::string out;
-  out.reserve(text.size());
+  std::string& out = work.Scratch.text;
+  out.clear();
   bool inQuote = false;
   bool afterSeparator = false;
   for (char c : text) {
@@ -273,8 +273,8 @@ void DropDeclarationList(RepairWork& work) {
       break;
     }
   }
-  std::string out(text.substr(0, 1));
-  out.append(text.substr(end));
+  std::string& out = work.Scratch.text;
+  out.assign(text.substr(0, 1)).append(text.substr(end));
   work.ParmText.Store(out);
 }
 
