@@ -1,7 +1,6 @@
 #include "morwick.h"
 
 #include <cstdlib>
-#include <utility>
 
 #include "engine/pipeline.h"
 
@@ -62,42 +61,22 @@ bool Shell::HandleEvent(const Event& event) {
 
 void Shell::FixFromClipboard() {
   RepairWork& work = *work_;
-  ClipboardContent read = ports_.clipboard.ReadText();
+  const ClipboardContent read = ports_.clipboard.ReadText();
   mayWrite_ = read.outcome == ClipboardRead::kText || read.outcome == ClipboardRead::kEmpty;
-  lastRead_ = read.outcome == ClipboardRead::kText ? std::move(read.text) : std::string();
-  const bool tooLong = !FitsBuffer(lastRead_);
-  // Only what cannot be shown is cut here; the whole text stays in lastRead_.
-  (void)work.ClipIn.Store(lastRead_);
-  if (work.ClipIn.TextLen() == 0) {
-    (void)work.ClipIn.Store(kClipboardEmpty);
-    lastRead_ = kClipboardEmpty;
-  }
+  work.ClipIn.Store(read.outcome == ClipboardRead::kText ? std::string_view(read.text) : std::string_view());
+  if (work.ClipIn.TextLen() == 0) work.ClipIn.Store(kClipboardEmpty);
   ports_.window.SetControlText(kClipInText, work.ClipIn.Text());
-
-  if (tooLong) {
-    // A repair of the first part would throw the rest away, so nothing is
-    // repaired and the clipboard keeps all it has.
-    (void)work.ClipOut.Store(work.ClipIn.View());
-    ports_.window.SetControlText(kClipOutText, work.ClipOut.Text());
-    ports_.dialogs.ShowMessage(kClipboardTooLong);
-    return;
-  }
-
   RepairSql(work);
   ports_.window.SetControlText(kClipOutText, work.ClipOut.Text());
-  if (work.TextCut) {
-    ports_.dialogs.ShowMessage(kResultTooLong);
-    return;
-  }
   if (mayWrite_) Write(work.ClipOut.Text());
 }
 
 void Shell::ResetClipboard() {
   RepairWork& work = *work_;
-  (void)work.ClipOut.Store(work.ClipIn.View());
+  work.ClipOut.Store(work.ClipIn.Text());
   // Shown first, so that the tab is right while a failure is being told.
   ports_.window.SetControlText(kClipOutText, work.ClipOut.Text());
-  if (mayWrite_) Write(Clipped(lastRead_));
+  if (mayWrite_) Write(work.ClipOut.Text());
 }
 
 void Shell::Write(std::string_view text) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "engine/repair_work.h"
@@ -15,10 +14,6 @@ inline constexpr std::string_view kCaption = "Morwick v2.1";
 inline constexpr std::string_view kClipboardEmpty = "Clipboard is Empty!";
 inline constexpr std::string_view kFocusPrompt = "Fix Clipboard for SQL?";
 inline constexpr std::string_view kFocusCaption = "Fix?";
-inline constexpr std::string_view kClipboardTooLong =
-    "The clipboard holds more than 15000 characters; it was left unchanged.";
-inline constexpr std::string_view kResultTooLong =
-    "The repaired text is longer than 15000 characters; the clipboard was left unchanged.";
 inline constexpr std::string_view kWriteFailed = "The clipboard could not be written; it still holds what it had.";
 // Two readings at most this far apart (in hundredths) ask nothing.
 inline constexpr std::int32_t kPromptSpacing = 500;
@@ -31,8 +26,8 @@ struct Ports {
   DebugPort& debug;
 };
 
-// The shell's state for one run of the window: the work record and the
-// whole text last read from the clipboard.
+// The shell's state for one run of the window: the work record and whether
+// the last read may be replaced.
 class Shell final : public EventHandler, private RepairHost {
  public:
   explicit Shell(Ports ports);
@@ -54,8 +49,6 @@ class Shell final : public EventHandler, private RepairHost {
 
   Ports ports_;
   std::unique_ptr<RepairWork> work_;
-  // The clipboard text exactly as read, however long, for Reset.
-  std::string lastRead_;
   // Whether the last read may be replaced: it found text, or nothing at
   // all. A picture, or a clipboard that would not open, is left alone.
   bool mayWrite_ = false;

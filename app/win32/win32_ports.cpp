@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <uxtheme.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -152,9 +153,33 @@ void Win32Window::ShowSelectedPage() {
   }
 }
 
+namespace {
+
+// A static text lays out all it holds at every paint, so it is handed only
+// the beginning it can show: no character is narrower than a pixel, and
+// twice the lines that fit leave text to show should it grow with the DPI.
+std::string_view VisiblePart(HWND control, std::string_view text) {
+  RECT area{};
+  GetClientRect(control, &area);
+  TEXTMETRICW metrics{};
+  if (const HDC dc = GetDC(control); dc != nullptr) {
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    const HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+    GetTextMetricsW(dc, &metrics);
+    if (old != nullptr) SelectObject(dc, old);
+    ReleaseDC(control, dc);
+  }
+  const LONG lineHeight = std::max<LONG>(1, metrics.tmHeight);
+  const LONG lines = 2 * (area.bottom / lineHeight + 1);
+  return shell::VisibleBeginning(text, static_cast<int>(lines), static_cast<int>(std::max<LONG>(1, area.right)));
+}
+
+}  // namespace
+
 void Win32Window::SetControlText(int field, std::string_view text) {
   if (hwnd_ == nullptr) return;
-  SetDlgItemTextW(hwnd_, ControlId(field), Utf8ToWide(text).c_str());
+  const HWND control = GetDlgItem(hwnd_, ControlId(field));
+  SetWindowTextW(control, Utf8ToWide(VisiblePart(control, text)).c_str());
 }
 
 void Win32Window::Close() {

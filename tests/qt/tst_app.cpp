@@ -225,6 +225,36 @@ class AppTest : public QObject {
     QCOMPARE(qvariant_cast<QImage>(now->imageData()).pixelColor(0, 0), QColor(Qt::blue));
   }
 
+  // A capture of a megabyte: the clipboard gets the whole repair, the tabs
+  // only the beginning they can show, and Reset puts all of it back.
+  void LargeClipboard() {
+    constexpr int kPlaceholders = 4000;
+    const QByteArray value(250, '9');
+    QByteArray statement = "SELECT a FROM t WHERE a IN (@P1";
+    for (int i = 1; i < kPlaceholders; ++i) statement += ",@P1";
+    const QByteArray capture = "N'" + statement + ")'," + value;
+    SetClipboard(capture);
+    App app;
+    QByteArray repaired;
+    QString in;
+    QByteArray afterReset;
+    Driver driver({WaitUntil([&] { return app.Repaired(); }), Do([&] {
+                     repaired = ClipboardBytes();
+                     in = app.Text("CLIPINTEXT");
+                   }),
+                   app.Click("BUTTONRESET"), WaitUntil([&] { return ClipboardBytes() == capture; }),
+                   Do([&] { afterReset = ClipboardBytes(); }), app.Click("CANCELBUTTON")},
+                  app.GiveUp());
+    app.Run();
+    QVERIFY(driver.Finished());
+    QVERIFY(repaired.size() > 1000000);
+    QVERIFY(!repaired.contains("@P1"));
+    QCOMPARE(repaired.count(value), qsizetype{kPlaceholders});
+    QVERIFY(!in.isEmpty() && in.size() < 100000);
+    QVERIFY(QString::fromLatin1(capture).startsWith(in));
+    QCOMPARE(afterReset, capture);
+  }
+
   // Every way out ends the program and leaves the last repair on the
   // clipboard.
   void Leaving_data() {

@@ -186,37 +186,33 @@ TEST_F(ShellTest, StopMessageAndDebugLinesGoThroughThePorts) {
   EXPECT_EQ(debug.lines.back(), "KVZ-FixCnt=0\r\n");
 }
 
-TEST_F(ShellTest, ClipboardTooLongIsShownButLeftUnchanged) {
-  const std::string text = kCapture + std::string(15000, 'x');
-  clipboard.text = text;
-  Deliver({EventKind::kAccepted, kButtonGet});
-  EXPECT_TRUE(clipboard.writes.empty());
-  EXPECT_EQ(dialogs.messages,
-            std::vector<std::string>{"The clipboard holds more than 15000 characters; it was left unchanged."});
-  EXPECT_EQ(window.texts[kClipInText], text.substr(0, 15000));
-  // Reset gives back every character, not just the part that was shown.
-  Deliver({EventKind::kAccepted, kButtonReset});
-  EXPECT_EQ(clipboard.text, text);
-}
-
-TEST_F(ShellTest, TrailingSpacesDoNotCountTowardsTheLimit) {
-  clipboard.text = "SELECT 1 FROM t" + std::string(15000, ' ');
-  Deliver({EventKind::kAccepted, kButtonGet});
-  EXPECT_TRUE(dialogs.messages.empty());
-  EXPECT_EQ(clipboard.text, "SELECT 1\nFROM t");
-}
-
-TEST_F(ShellTest, ResultTooLongIsShownButNotWritten) {
+// A capture of a megabyte is repaired whole, shown and written whole, and
+// Reset puts every character of it back.
+TEST_F(ShellTest, LargeClipboardIsRepairedWholeAndResetPutsItAllBack) {
+  constexpr int kPlaceholders = 4000;
+  const std::string value(250, '9');
   std::string statement = "SELECT a FROM t WHERE a IN (@P1";
-  for (int i = 0; i < 60; ++i) statement += ",@P1";
-  const std::string text = "N'" + statement + ")'," + std::string(300, '9');
-  clipboard.text = text;
+  for (int i = 1; i < kPlaceholders; ++i) statement += ",@P1";
+  const std::string capture = "N'" + statement + ")'," + value;
+  clipboard.text = capture;
+
   Deliver({EventKind::kAccepted, kButtonGet});
-  EXPECT_TRUE(clipboard.writes.empty());
-  EXPECT_EQ(clipboard.text, text);
-  EXPECT_EQ(dialogs.messages,
-            std::vector<std::string>{"The repaired text is longer than 15000 characters; the clipboard was left unchanged."});
-  EXPECT_EQ(window.texts[kClipOutText].size(), 15000u);
+  EXPECT_EQ(window.texts[kClipInText], capture);
+  ASSERT_EQ(clipboard.writes.size(), 1u);
+  const std::string& result = clipboard.writes.front();
+  EXPECT_EQ(window.texts[kClipOutText], result);
+  EXPECT_GT(result.size(), 1000000u);
+  EXPECT_EQ(result.find("@P1"), std::string::npos);
+  std::size_t values = 0;
+  for (std::size_t at = result.find(value); at != std::string::npos; at = result.find(value, at + value.size())) {
+    ++values;
+  }
+  EXPECT_EQ(values, static_cast<std::size_t>(kPlaceholders));
+  EXPECT_TRUE(dialogs.messages.empty());
+
+  Deliver({EventKind::kAccepted, kButtonReset});
+  EXPECT_EQ(clipboard.text, capture);
+  EXPECT_EQ(window.texts[kClipOutText], capture);
 }
 
 TEST_F(ShellTest, FirstFocusGainOnlyRecordsTheTime) {

@@ -36,7 +36,6 @@ constexpr wchar_t kMissingValueStop[] = L"Error on Get Q Pointer:3/Entry Not Fou
 constexpr wchar_t kEmpty[] = L"Clipboard is Empty!";
 // Nothing in it for a repair to change; each surrogate stands alone.
 constexpr wchar_t kLoneSurrogates[] = L"x = '\xD800' + '\xDC00'";
-constexpr wchar_t kTooLong[] = L"The clipboard holds more than 15000 characters; it was left unchanged.";
 constexpr wchar_t kNothingToFix[] = L"Nothing to Fix";
 constexpr wchar_t kWriteFailed[] = L"The clipboard could not be written; it still holds what it had.";
 constexpr wchar_t kPrompt[] = L"Fix Clipboard for SQL?";
@@ -290,6 +289,39 @@ INSTANTIATE_TEST_SUITE_P(
                   L"SELECT 1 FROM t", nullptr, nullptr}),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
+// A capture of a megabyte is repaired whole; the pages are handed only its
+// beginning, and Reset puts every character back.
+TEST_F(MorwickWindow, LargeClipboardIsRepairedWhole) {
+  constexpr std::size_t kPlaceholders = 4000;
+  const std::wstring value(250, L'9');
+  std::wstring statement = L"SELECT a FROM t WHERE a IN (@P1";
+  for (std::size_t i = 1; i < kPlaceholders; ++i) statement += L",@P1";
+  const std::wstring capture = L"N'" + statement + L")'," + value;
+  clipboard::SetText(capture);
+  ASSERT_TRUE(app_.Start());
+
+  std::wstring repaired;
+  ASSERT_TRUE(WaitUntil([&] {
+    repaired = ClipboardText();
+    return repaired != capture && !app_.ControlText(kOutText).empty();
+  }));
+  EXPECT_GT(repaired.size(), 1000000u);
+  EXPECT_EQ(repaired.find(L"@P1"), std::wstring::npos);
+  std::size_t values = 0;
+  for (std::size_t at = repaired.find(value); at != std::wstring::npos; at = repaired.find(value, at + value.size())) {
+    ++values;
+  }
+  EXPECT_EQ(values, kPlaceholders);
+  const std::wstring shown = app_.ControlText(kInText);
+  EXPECT_FALSE(shown.empty());
+  EXPECT_LT(shown.size(), 100000u);
+  EXPECT_EQ(capture.compare(0, shown.size(), shown), 0) << "the page shows the beginning of the text read";
+
+  Click(app_.Control(kResetButton));
+  EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == capture; })) << "Reset did not put the whole text back";
+  EXPECT_TRUE(NoBoxAppears(kMainCaption));
+}
+
 // ------------------------------------------- what is not the app's to take
 
 struct NotTextCase {
@@ -386,17 +418,12 @@ TEST_P(FirstRepairMessage, TellsTheUserAndCarriesOn) {
   EXPECT_TRUE(app_.Running());
 }
 
-// Over 15000 bytes in UTF-8 although under 15000 UTF-16 units: the limit
-// applies to the text as the engine sees it.
-const std::wstring kLongText = std::wstring(14990, L'x') + L"€€€€";
-
 INSTANTIATE_TEST_SUITE_P(
     Clipboard, FirstRepairMessage,
     testing::Values(MessageCase{"ShortText", L"select", kNothingToFix, L"select", L"select"},
                     // Unpaired surrogates survive the trip through the app unit for unit.
                     MessageCase{"UnpairedSurrogates", std::wstring(L"a\xDC00\xD800"), kNothingToFix,
-                                std::wstring(L"a\xDC00\xD800"), nullptr},
-                    MessageCase{"TooLongIsLeftAlone", kLongText, kTooLong, kLongText, nullptr}),
+                                std::wstring(L"a\xDC00\xD800"), nullptr}),
     [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 
 // --------------------------------------------------------------- buttons
