@@ -177,6 +177,9 @@ shell::ClipboardContent QtClipboard::ReadText() {
   // Strictly plain text: copied files offer a URL list, which is no text.
   if (!data->hasFormat(QStringLiteral("text/plain"))) return {ClipboardRead::kNoText, {}};
   const QByteArray bytes = data->text().toUtf8();
+  // A text offered but not delivered (its owner failed or timed out) is no
+  // reason to replace what the user has.
+  if (bytes.isEmpty() && ClipboardHasOwner()) return {ClipboardRead::kUnavailable, {}};
   const qsizetype nul = bytes.indexOf('\0');
   const qsizetype length = nul < 0 ? bytes.size() : nul;
   return {ClipboardRead::kText, std::string(bytes.constData(), static_cast<std::size_t>(length))};
