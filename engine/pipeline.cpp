@@ -274,7 +274,7 @@ void DropDeclarationList(RepairWork& work) {
     }
   }
   std::string& out = work.Scratch.text;
-  out.assign(text.substr(0, 1)).append(text.substr(end));
+  out.assign(1, text.front()).append(text.substr(end));
   work.ParmText.Store(out);
 }
 
