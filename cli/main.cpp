@@ -33,7 +33,7 @@ constexpr std::string_view kUsage =
     "  --help     show this help\n"
     "  --version  show the version\n"
     "\n"
-    "Exit status: 0 repaired, 1 a parameter was missing (the repair went on),\n"
+    "Exit status: 0 repaired, 1 a value was missing (the repair went on),\n"
     "64 usage error, 66 the input could not be read, 74 standard output could\n"
     "not be written.\n";
 

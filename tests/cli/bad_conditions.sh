@@ -15,9 +15,10 @@ small=$work/$name.sql  # cases may run at once: each has its own
 big=$work/big.sql
 printf '%s' "exec sp_executesql N'SELECT a FROM t WHERE id = @P1',N'@P1 int',5" >"$small"
 # Far more than a pipe holds, so the writer is still writing when the
-# reader has gone. Cases may run at once: each writes its own and moves it in.
+# reader has gone; one long word, which the layout passes over quickly.
+# Cases may run at once: each writes its own and moves it in.
 if [[ ! -s $big ]]; then
-  { printf 'SELECT '; seq -f 'column%g,' 1 30000 | tr -d '\n'; printf ' c0 FROM t'; } >"$big.$$"
+  { printf 'SELECT '; head -c 300000 /dev/zero | tr '\0' x; printf ' FROM t'; } >"$big.$$"
   mv -f "$big.$$" "$big"
 fi
 
