@@ -2,13 +2,14 @@
 # The app on a real X server (Xvfb) where no clipboard manager runs:
 # - a clipboard whose owner never answers is left alone: nothing is written,
 #   and the owner keeps it;
-# - after Exit the repair can still be pasted: the app hands its text to a
-#   background keeper, which serves it until another program takes the
-#   clipboard, and then ends.
-#   x11_clipboard_test.sh PATH/TO/morwick PATH/TO/silent_owner
+# - after Exit a repair of a megabyte can still be pasted, whole:
+#   the app hands its text to a background keeper, which serves it until
+#   another program takes the clipboard, and then ends.
+#   x11_clipboard_test.sh PATH/TO/morwick PATH/TO/silent_owner PATH/TO/morwick-fix
 set -euo pipefail
 app=$(realpath "$1")
 silent_owner=$(realpath "$2")
+filter=$(realpath "$3")
 for tool in Xvfb xclip xdotool; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
@@ -78,14 +79,22 @@ kill "$owner_pid"
 owner_pid=""
 
 echo "-- the repair outlives the app"
-capture="exec sp_executesql N'SELECT a FROM t WHERE id = @P1',N'@P1 int',5"
-repaired=$'SELECT a\nFROM t\nWHERE id = 5'
+# A repair of a megabyte, so that it travels in pieces (X11's INCR).
+{
+  printf "N'SELECT a FROM t WHERE a IN (@P1"
+  for ((i = 1; i < 4000; i++)); do printf ',@P1'; done
+  printf ")',"
+  head -c 250 /dev/zero | tr '\0' 9
+} >"$work/capture"
+# The filter writes what the app leaves on the clipboard, byte for byte.
+"$filter" <"$work/capture" >"$work/repaired"
+clipboard_holds() { xclip -o -selection clipboard >"$work/clipboard" 2>/dev/null && cmp -s "$work/clipboard" "$1"; }
 # xclip serves the capture from the background until the app takes over.
-printf '%s' "$capture" | xclip -selection clipboard >/dev/null 2>&1
+xclip -selection clipboard <"$work/capture" >/dev/null 2>&1
 start_app
-wait_for 30 clipboard_is "$repaired" || fail "the app did not repair the clipboard"
+wait_for 30 clipboard_holds "$work/repaired" || fail "the app did not repair the clipboard"
 exit_app
-clipboard_is "$repaired" || fail "after exit the clipboard holds '$(xclip -o -selection clipboard 2>&1)'"
+clipboard_holds "$work/repaired" || fail "after exit the clipboard holds $(wc -c <"$work/clipboard") other bytes"
 keeper=$(keepers)
 [[ -n "$keeper" ]] || fail "no keeper runs"
 
