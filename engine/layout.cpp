@@ -90,7 +90,9 @@ std::size_t RarestLetterAt(std::string_view token) {
     constexpr std::string_view kRareFirst = "ZQJXKVBPGYWFMUCLDHRSNIOATE";
     std::array<std::uint8_t, 256> rank{};
     rank.fill(static_cast<std::uint8_t>(kRareFirst.size()));
-    for (std::size_t i = 0; i < kRareFirst.size(); ++i) rank[static_cast<unsigned char>(kRareFirst[i])] = static_cast<std::uint8_t>(i);
+    for (std::size_t i = 0; i < kRareFirst.size(); ++i) {
+      rank[static_cast<unsigned char>(kRareFirst[i])] = static_cast<std::uint8_t>(i);
+    }
     return rank;
   }();
   std::size_t best = 0;

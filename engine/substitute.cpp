@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "byte_scan.h"
+
 namespace morwick {
 namespace {
 
@@ -126,10 +128,11 @@ void SubstituteParms(RepairWork& work) {
   std::size_t scanned = text.size();
   if (scanned != 0) right.PrependText(--scanned, 1);
   while (scanned != 0) {
-    const std::size_t at = text.rfind('@', scanned - 1);
-    const std::size_t after = at == std::string_view::npos ? 0 : at + 1;
+    static const ByteSet kAt{'@'};
+    const std::size_t at = kAt.FindLast(text, 0, scanned);
+    const std::size_t after = at == ByteSet::npos ? 0 : at + 1;
     right.PrependText(after, scanned - after);
-    if (at == std::string_view::npos) break;
+    if (at == ByteSet::npos) break;
     scanned = at;
 
     std::array<char, kPlaceholderReach> window;

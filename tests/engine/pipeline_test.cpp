@@ -146,7 +146,8 @@ TEST_F(RepairTest, ALongCaptureIsRepairedWholeAndLeavesNothingForTheNext) {
   EXPECT_TRUE(host.stops.empty());
 
   EXPECT_EQ(Repair("select 1 from t"), "select 1\nfrom t");
-  EXPECT_EQ(work->ClipOut.Slice(1, static_cast<int>(clip.size())), "select 1\nfrom t" + std::string(clip.size() - 15, ' '));
+  const std::string_view left = work->ClipOut.Slice(1, static_cast<int>(clip.size()));
+  EXPECT_EQ(left, "select 1\nfrom t" + std::string(clip.size() - 15, ' '));
 }
 
 TEST_F(RepairTest, LongLinesAreWrappedAndTraced) {
