@@ -33,16 +33,6 @@ int FirstOccurrence(std::string_view text, std::string_view token);
 bool EqualPadded(std::string_view a, std::string_view b);
 bool IsDigit(char c);
 
-// The longest clipboard text the shell and the filter used to take whole; no
-// stage knows a limit.
-inline constexpr int kBufferSize = 15000;
-
-// Whether the shell and the filter used to take `text` whole: trailing
-// spaces do not count.
-inline bool FitsBuffer(std::string_view text) {
-  return Clipped(text).size() <= static_cast<std::size_t>(kBufferSize);
-}
-
 // A text of any length that reads as followed by spaces without end: a
 // position past the text holds a space, a token that ends with a space
 // matches at the very end, and the text length never counts trailing
@@ -156,10 +146,6 @@ struct RepairWork {
   std::int32_t TextLen = 0;  // may run ahead of ClipOut's text, never behind
 
   SpaceBuffer ClipOut;
-
-  // No repair cuts anything any more, so nothing sets this; it stays false
-  // for the callers that still look at it.
-  bool TextCut = false;
 
   StageScratch Scratch;
 };
