@@ -34,7 +34,9 @@ echo "== fuzzing whole repairs with libFuzzer under the same sanitizers (about 2
 tests/fuzz/run_fuzz.sh build/fuzz 120 100000
 
 echo "== benchmarks (a short run to show they work)"
-build/dev/bench/morwick_bench --benchmark_min_time=0.01
+# The sizes stop at 64 KB here; the full range, up to 8 MB, is for
+# measuring in a release build.
+build/dev/bench/morwick_bench --benchmark_min_time=0.01 --benchmark_filter='Typical|Quotes|/(1024|8192|65536)$'
 
 echo "== Windows build under Wine"
 scripts/wine-tests.sh
