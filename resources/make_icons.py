@@ -1,6 +1,12 @@
 #!/usr/bin/env python3
-"""Draws the program's icons and writes them as .ico (16 and 32 pixels) and,
-for desktops that want one, the window icon as a 48-pixel PNG.
+"""Draws the program's icons and writes them as .ico files and, for Linux
+desktops, the window icon as PNG files in the hicolor sizes.
+
+An .ico carries every size that Windows asks for at display scalings from
+100 to 300 percent (a 16-pixel icon becomes 20, 24, 32, 40 or 48 pixels), the
+window icon also the large sizes of the taskbar and Explorer. Images from 20
+pixels up are stored PNG-compressed, as Windows reads them since Vista, which
+keeps the programs small; the 16-pixel ones stay plain bitmaps.
 
 The icons are committed; run this again only to change a picture:
     python3 resources/make_icons.py resources
@@ -129,6 +135,11 @@ def draw_close_icon(c):
     c.line(0.68, 0.32, 0.32, 0.68, 0.13, WHITE)
 
 
+BUTTON_ICON_SIZES = (16, 20, 24, 32, 40, 48)
+WINDOW_ICON_SIZES = (16, 20, 24, 32, 40, 48, 64, 256)
+HICOLOR_SIZES = (16, 24, 32, 48, 64, 128, 256)
+PNG_FROM = 20
+
 ICONS = {
     "Rreplace.ico": draw_window_icon,
     "PASTE.ICO": draw_paste_icon,
@@ -158,8 +169,8 @@ def ico(images):
     offset = 6 + 16 * len(images)
     blobs = []
     for rows in images:
-        blob = dib(rows)
         size = len(rows)
+        blob = png(rows) if size >= PNG_FROM else dib(rows)
         out += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(blob), offset)
         offset += len(blob)
         blobs.append(blob)
@@ -187,10 +198,14 @@ def render(draw, size):
 def main():
     target = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     for name, draw in ICONS.items():
+        sizes = WINDOW_ICON_SIZES if draw is draw_window_icon else BUTTON_ICON_SIZES
         with open(os.path.join(target, name), "wb") as f:
-            f.write(ico([render(draw, 16), render(draw, 32)]))
-    with open(os.path.join(target, "morwick.png"), "wb") as f:
-        f.write(png(render(draw_window_icon, 48)))
+            f.write(ico([render(draw, size) for size in sizes]))
+    for size in HICOLOR_SIZES:
+        folder = os.path.join(target, "hicolor", str(size))
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "morwick.png"), "wb") as f:
+            f.write(png(render(draw_window_icon, size)))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,93 @@
+# Writes a section 1 manual page from what a program says for --help and
+# --version, so that the page follows the program instead of a copy of its
+# text. Run as a script:
+#   cmake -DPROGRAM=<exe> -DNAME=<name> -DSUMMARY=<one line> -DTAIL=<roff file>
+#         -DOUT=<page.1.gz> -P HelpToMan.cmake
+# The help is read in its usual shape: a "usage:" line, paragraphs of prose,
+# option lines indented by two spaces with the text after a run of spaces,
+# and a paragraph opening with "Exit status:".
+foreach(var PROGRAM NAME SUMMARY TAIL OUT)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "HelpToMan.cmake needs -D${var}=...")
+  endif()
+endforeach()
+
+execute_process(COMMAND "${PROGRAM}" --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR help STREQUAL "")
+  message(FATAL_ERROR "${PROGRAM} --help failed (${status})")
+endif()
+execute_process(COMMAND "${PROGRAM}" --version OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE)
+
+# roff takes a backslash, a minus and a line-leading dot or quote as markup.
+function(roff_escape out text)
+  string(REPLACE "\\" "\\e" text "${text}")
+  string(REPLACE "-" "\\-" text "${text}")
+  string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+string(REPLACE ";" "\\;" help "${help}")
+string(REGEX REPLACE "\n$" "" help "${help}")
+string(REPLACE "\n" ";" lines "${help}")
+
+set(synopsis "")
+set(description "")
+set(options "")
+set(exit_status "")
+set(section description)  # where the lines of the current paragraph go
+set(paragraph_break OFF)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[Uu]sage: *([^ ]+) *(.*)$")
+    roff_escape(args "${CMAKE_MATCH_2}")
+    roff_escape(name "${NAME}")
+    string(APPEND synopsis ".B ${name}\n${args}\n")
+  elseif(line STREQUAL "")
+    set(section description)
+  elseif(line MATCHES "^  +([^ ]+( [^ ]+)?)  +(.*)$")
+    roff_escape(term "${CMAKE_MATCH_1}")
+    roff_escape(text "${CMAKE_MATCH_3}")
+    string(APPEND options ".TP\n.B ${term}\n${text}\n")
+  elseif(line MATCHES "^Exit status: *(.*)$")
+    set(section exit_status)
+    roff_escape(text "${CMAKE_MATCH_1}")
+    string(APPEND exit_status "${text}\n")
+  else()
+    roff_escape(text "${line}")
+    if(paragraph_break AND NOT ${section} STREQUAL "")
+      string(APPEND ${section} ".PP\n")
+    endif()
+    string(APPEND ${section} "${text}\n")
+  endif()
+  set(paragraph_break OFF)
+  if(line STREQUAL "")
+    set(paragraph_break ON)
+  endif()
+endforeach()
+if(synopsis STREQUAL "")
+  message(FATAL_ERROR "${PROGRAM} --help has no usage line")
+endif()
+
+string(TOUPPER "${NAME}" title)
+roff_escape(name "${NAME}")
+roff_escape(summary "${SUMMARY}")
+roff_escape(version "${version}")
+set(page ".TH ${title} 1 \"\" \"${version}\" \"User Commands\"\n")
+string(APPEND page ".SH NAME\n${name} \\- ${summary}\n")
+string(APPEND page ".SH SYNOPSIS\n${synopsis}")
+string(APPEND page ".SH DESCRIPTION\n${description}")
+if(NOT options STREQUAL "")
+  string(APPEND page ".SH OPTIONS\n${options}")
+endif()
+if(NOT exit_status STREQUAL "")
+  string(APPEND page ".SH EXIT STATUS\n${exit_status}")
+endif()
+file(READ "${TAIL}" tail)
+string(APPEND page "${tail}")
+
+string(REGEX REPLACE "\\.gz$" "" plain "${OUT}")
+file(WRITE "${plain}" "${page}")
+# -n: no name or time stamp in the header, so a rebuild gives the same bytes.
+execute_process(COMMAND gzip -9nf "${plain}" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "gzip failed on ${plain}")
+endif()
