@@ -4,6 +4,9 @@
 #
 #   scripts/wine-tests.sh                     build and run the tests of the mingw preset
 #   scripts/wine-tests.sh --screenshot FILE   also save a PNG of the main window
+#   scripts/wine-tests.sh --dpi 144 -- -R HighDpi
+#                                             the desktop at 144 DPI (default 96);
+#                                             what follows -- goes to ctest
 #
 # MORWICK_MINGW_BUILD and MORWICK_WINEPREFIX name another build directory and
 # Wine prefix (defaults build/mingw and build/wineprefix), so that two builds
@@ -17,13 +20,19 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 build=$(realpath -m "${MORWICK_MINGW_BUILD:-$root/build/mingw}")
 screenshot=""
+dpi=96
+ctest_args=()
 
 while (($#)); do
   case "$1" in
     --screenshot)
       [[ $# -ge 2 ]] || { echo "--screenshot needs a file name" >&2; exit 64; }
       screenshot=$(realpath -m "$2"); shift 2 ;;
-    -h|--help) sed -n '2,13p' "${BASH_SOURCE[0]}"; exit 0 ;;
+    --dpi)
+      [[ $# -ge 2 && "$2" =~ ^[1-9][0-9]*$ ]] || { echo "--dpi needs a number of dots per inch" >&2; exit 64; }
+      dpi=$2; shift 2 ;;
+    --) shift; ctest_args=("$@"); break ;;
+    -h|--help) sed -n '2,16p' "${BASH_SOURCE[0]}"; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 64 ;;
   esac
 done
@@ -70,6 +79,15 @@ if [[ -d /usr/share/wine/fonts ]]; then cp -n /usr/share/wine/fonts/* "$fonts/" 
 # display without a window manager.
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+# Set on every run, so that a run at another DPI does not stay in the prefix;
+# Wine reads it as it starts. The DPI test takes the value it must find
+# from the environment, which Wine hands on to the programs it runs.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+export MORWICK_EXPECT_DPI=$dpi
+# The DPI test measures the window at 96 DPI into this file and compares
+# with it at any other DPI.
+MORWICK_DPI_REFERENCE=$(winepath -w "$build/window-at-96-dpi.txt")
+export MORWICK_DPI_REFERENCE
 wineserver -w
 
 # Keep the server and the desktop up for the whole run instead of starting
@@ -84,7 +102,7 @@ status=0
 # Now and then Wine fails to start a program at all (exit status 1, not a
 # byte of output); a test that fails is run once more so that such a start
 # does not fail the run. The native runs of the same tests have no retry.
-ctest --test-dir "$build" --output-on-failure --repeat until-pass:2 || status=$?
+ctest --test-dir "$build" --output-on-failure --repeat until-pass:2 "${ctest_args[@]}" || status=$?
 
 if [[ -n "$screenshot" ]]; then
   stage="$build/tests/ui_win32/morwick_ui_stage.exe"

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/shell/morwick.h"
+#include "dpi.h"
 #include "resource.h"
 #include "wide_text.h"
 
@@ -67,16 +68,7 @@ void Win32Window::Open() {
 }
 
 void Win32Window::OnInit() {
-  bigIcon_ = LoadIconSized(instance_, IDI_APP, GetSystemMetrics(SM_CXICON));
-  smallIcon_ = LoadIconSized(instance_, IDI_APP, GetSystemMetrics(SM_CXSMICON));
-  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
-  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
-
-  for (std::size_t i = 0; i < kButtonIcons.size(); ++i) {
-    buttonIcons_[i] = LoadIconSized(instance_, kButtonIcons[i].icon, kButtonIconSize);
-    SendDlgItemMessageW(hwnd_, ControlId(kButtonIcons[i].field), BM_SETIMAGE, IMAGE_ICON,
-                        reinterpret_cast<LPARAM>(buttonIcons_[i]));
-  }
+  LoadIcons(DpiOfWindow(hwnd_));
 
   const HWND tabs = GetDlgItem(hwnd_, ControlId(shell::kSheet1));
   for (std::size_t i = 0; i < kTabPages.size(); ++i) {
@@ -87,6 +79,33 @@ void Win32Window::OnInit() {
     SendMessageW(tabs, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
   }
   SelectTab(0);
+}
+
+// The dialog manager scales the window, its font and its controls to the
+// monitor's DPI; the icons are ours to draw at that size. The old icons go
+// only once the window and the buttons hold the new ones.
+void Win32Window::LoadIcons(UINT dpi) {
+  const HICON oldBig = bigIcon_;
+  const HICON oldSmall = smallIcon_;
+  const auto oldButtons = std::to_array(buttonIcons_);
+
+  bigIcon_ = LoadIconSized(instance_, IDI_APP, SystemMetricAtDpi(SM_CXICON, dpi));
+  smallIcon_ = LoadIconSized(instance_, IDI_APP, SystemMetricAtDpi(SM_CXSMICON, dpi));
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+
+  for (std::size_t i = 0; i < kButtonIcons.size(); ++i) {
+    buttonIcons_[i] = LoadIconSized(instance_, kButtonIcons[i].icon, ScaleToDpi(kButtonIconSize, dpi));
+    SendDlgItemMessageW(hwnd_, ControlId(kButtonIcons[i].field), BM_SETIMAGE, IMAGE_ICON,
+                        reinterpret_cast<LPARAM>(buttonIcons_[i]));
+  }
+
+  for (HICON icon : oldButtons) {
+    if (icon != nullptr) DestroyIcon(icon);
+  }
+  for (HICON icon : {oldBig, oldSmall}) {
+    if (icon != nullptr) DestroyIcon(icon);
+  }
 }
 
 void Win32Window::PostEvent(const shell::Event& event) { Queue(event); }
@@ -254,6 +273,11 @@ INT_PTR Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // one of our own boxes closes. While a handler runs, a modal box owns
       // the input, and coming back to it is not coming back to the window.
       if (wParam != FALSE && !handling_) Queue({shell::EventKind::kGainFocus, shell::kNoField});
+      return FALSE;
+    case WM_DPICHANGED:
+      // Moved to a monitor of another DPI. FALSE lets the dialog manager
+      // go on to resize the window and its controls and refit the font.
+      LoadIcons(HIWORD(wParam));
       return FALSE;
     case WM_CLOSE:
       Queue({shell::EventKind::kCloseWindow, shell::kNoField});

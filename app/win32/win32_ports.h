@@ -37,6 +37,7 @@ class Win32Window final : public shell::WindowPort {
   bool HandleTabMnemonic(const MSG& msg);
   void SelectTab(int index);
   void ShowSelectedPage();
+  void LoadIcons(UINT dpi);
   void ReleaseIcons();
 
   HINSTANCE instance_;

@@ -124,9 +124,6 @@ class DialogUnits {
   DialogUnits();
   int X(int pixels) const;
   int Y(int pixels) const;
-  // The other way: dialog units in pixels, unrounded.
-  double PixelsX(int units) const { return units * baseX_ / 4; }
-  double PixelsY(int units) const { return units * baseY_ / 8; }
 
  private:
   double baseX_ = 0;  // pixels per 4 horizontal units
