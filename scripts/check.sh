@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native build with the Qt app,
 # the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, two
-# minutes of fuzzing, a short benchmark run, and the Windows build under
-# Wine. Installs what is missing on Debian or Ubuntu first.
+# minutes of fuzzing, a short benchmark run, the Windows build under Wine
+# (also at 144 DPI), and the release packages installed and used as a user
+# would (the Debian package is removed again). Installs what is missing on
+# Debian or Ubuntu first.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -40,3 +42,12 @@ build/dev/bench/morwick_bench --benchmark_min_time=0.01 --benchmark_filter='Typi
 
 echo "== Windows build under Wine"
 scripts/wine-tests.sh
+
+echo "== the Windows window at 144 DPI under Wine, against its sizes at 96 above"
+scripts/wine-tests.sh --dpi 144 -- -R HighDpi
+
+echo "== release packages: built, installed, used and removed again"
+scripts/package-tests.sh
+
+echo "== the Qt app at a device pixel ratio of 2"
+scripts/qt-scale-check.sh
