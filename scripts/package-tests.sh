@@ -13,7 +13,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-packages=(lintian desktop-file-utils man-db vim-nox unzip wine wine64)
+packages=(lintian desktop-file-utils man-db vim unzip wine wine64)
 scripts/ensure-packages.sh "${packages[@]}"
 
 out="$root/build/packages"
