@@ -11,8 +11,9 @@ set(MORWICK_MAINTAINER "Morwick maintainers <maintainers@morwick.example>"
 set(_pkg "${PROJECT_SOURCE_DIR}/cmake/packaging")
 
 if(WIN32)
-  # Flat, beside each other, as a user unpacks and runs them. The zip has its
-  # own component so that the plain install rules (bin/) stay as they are.
+  # The two programs and the README side by side, as a user unpacks and
+  # runs them; a component of its own, so that the plain install rules
+  # (bin/) stay as they are.
   set(_readme "${CMAKE_CURRENT_BINARY_DIR}/README.txt")
   configure_file("${_pkg}/windows-README.txt.in" "${_readme}" @ONLY NEWLINE_STYLE CRLF)
   install(TARGETS morwick morwick-fix RUNTIME DESTINATION . COMPONENT windows_zip EXCLUDE_FROM_ALL)
