@@ -64,6 +64,10 @@ wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
+# Under the sanitizers: Qt's session bus connection keeps a block that
+# libdbus never frees; that is not ours to report.
+printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 echo "-- an owner that never answers keeps the clipboard"
 "$silent_owner" >"$work/owner.out" &
