@@ -149,9 +149,12 @@ void SubstituteNames(RepairWork& work) {
   const BoundValues& bound = work.Bound;
 
   // Whether a placeholder stands inside a literal is judged on the text as
-  // it is before anything goes in, so one forward pass finds them all.
-  std::vector<Found> found;
-  std::vector<const std::string*> values;
+  // it is before anything goes in, so one forward pass finds them all and
+  // builds the result as it goes; only the placeholders without a value are
+  // kept, for their messages.
+  std::string out;
+  std::size_t from = 0;
+  std::vector<Found> missing;
   const std::array<bool, 256> stops = Stops(bound.Form(), bound.Quoted());
   InsideScan inside(bound.Quoted());
   std::string ordinalKey;
@@ -166,31 +169,29 @@ void SubstituteNames(RepairWork& work) {
     }
     if (f.ordinal != 0) ordinalKey = std::to_string(f.ordinal);
     const std::string* value = nullptr;
-    if (bound.Find(f.ordinal != 0 ? std::string_view(ordinalKey) : f.key, &value) == BoundValues::Lookup::kStays) {
+    const BoundValues::Lookup lookup = bound.Find(f.ordinal != 0 ? std::string_view(ordinalKey) : f.key, &value);
+    if (lookup == BoundValues::Lookup::kStays) {
       ++i;
       continue;
     }
     for (std::size_t k = i + 1; k < i + f.length; ++k) inside.Step(text, k);
     i += f.length;
-    found.push_back(f);
-    values.push_back(value);
+    if (lookup == BoundValues::Lookup::kMissing) {
+      missing.push_back(f);
+      continue;
+    }
+    if (out.empty()) out.reserve(text.size());
+    out.append(text.substr(from, f.at - from)).append(*value);
+    from = f.at + f.length;
   }
 
   // The messages come in the order of a scan from the right.
-  for (std::size_t k = found.size(); k-- > 0;) {
-    if (values[k] != nullptr) continue;
+  for (std::size_t k = missing.size(); k-- > 0;) {
     std::string message(kLookupFailed);
-    message.append(Shown(found[k], bound.Form())).append(kNoSuchEntry);
+    message.append(Shown(missing[k], bound.Form())).append(kNoSuchEntry);
     work.Host.Stop(message);
   }
 
-  std::string out;
-  std::size_t from = 0;
-  for (std::size_t k = 0; k < found.size(); ++k) {
-    if (values[k] == nullptr) continue;
-    out.append(text.substr(from, found[k].at - from)).append(*values[k]);
-    from = found[k].at + found[k].length;
-  }
   if (from != 0) {
     out.append(text.substr(from));
     work.ClipOut.Store(out);
