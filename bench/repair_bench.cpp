@@ -67,6 +67,19 @@ std::string InListCapture(std::size_t size) {
   return head + ") ORDER BY o.id'" + decl + "'" + values + "\r\n";
 }
 
+// The same list in a call of a procedure no reader knows, so that it takes
+// the road of the statement literal, the positional parser and the
+// placeholder substitution.
+std::string PlainCallInListCapture(std::size_t size) {
+  std::string head = "exec p @h output,N'@P1 int',N'SELECT o.id, o.total FROM orders o WHERE o.customer_id IN (";
+  std::string values;
+  for (int n = 1; head.size() + values.size() < size; ++n) {
+    head.append(n == 1 ? "@P" : ",@P").append(std::to_string(n));
+    values.append(",").append(std::to_string(100000 + n * 7));
+  }
+  return head + ") ORDER BY o.id'" + values + "\r\n";
+}
+
 // A wide select list whose items are long enough that every comma starts a
 // new line, each break with its debug line.
 std::string WideSelectCapture(std::size_t size) {
@@ -122,6 +135,8 @@ constexpr std::int64_t kLargest = 8 << 20;
 
 MORWICK_SIZED_BENCHMARK(BM_Repair, InListCapture);
 MORWICK_SIZED_BENCHMARK(BM_PlainPass, InListCapture);
+MORWICK_SIZED_BENCHMARK(BM_Repair, PlainCallInListCapture);
+MORWICK_SIZED_BENCHMARK(BM_PlainPass, PlainCallInListCapture);
 MORWICK_SIZED_BENCHMARK(BM_Repair, WideSelectCapture);
 MORWICK_SIZED_BENCHMARK(BM_PlainPass, WideSelectCapture);
 MORWICK_SIZED_BENCHMARK(BM_Repair, NamedDocumentsCapture);

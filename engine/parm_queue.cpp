@@ -1,6 +1,7 @@
 #include "parm_queue.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 namespace morwick {
@@ -28,9 +29,22 @@ void ParmQueue::SortByNumber() {
 }
 
 bool ParmQueue::FindByNumber() {
-  auto it = std::lower_bound(entries_.begin(), entries_.end(), buffer_.ParmNo,
-                             [](const ParmEntry& e, std::int32_t no) { return e.ParmNo < no; });
-  if (it == entries_.end() || it->ParmNo != buffer_.ParmNo) {
+  const std::int32_t no = buffer_.ParmNo;
+  auto it = entries_.end();
+  // A positional list numbers its values one after another, so the entry
+  // usually stands where its number says; a search is the fallback.
+  if (!entries_.empty()) {
+    const std::int64_t guess = std::int64_t{no} - entries_.front().ParmNo;
+    if (guess >= 0 && guess < static_cast<std::int64_t>(entries_.size())) {
+      const auto at = entries_.begin() + static_cast<std::ptrdiff_t>(guess);
+      if (at->ParmNo == no && (at == entries_.begin() || std::prev(at)->ParmNo < no)) it = at;
+    }
+  }
+  if (it == entries_.end()) {
+    it = std::lower_bound(entries_.begin(), entries_.end(), no,
+                          [](const ParmEntry& e, std::int32_t n) { return e.ParmNo < n; });
+  }
+  if (it == entries_.end() || it->ParmNo != no) {
     error_ = kEntryNotFound;
     return false;
   }

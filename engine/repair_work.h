@@ -31,7 +31,7 @@ void UpperCopyInto(std::string& copy, std::string_view text);
 int FirstOccurrence(std::string_view text, std::string_view token);
 // Equal once the shorter is extended with spaces.
 bool EqualPadded(std::string_view a, std::string_view b);
-bool IsDigit(char c);
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A text of any length that reads as followed by spaces without end: a
 // position past the text holds a space, a token that ends with a space

@@ -39,8 +39,6 @@ int FirstOccurrence(std::string_view text, std::string_view token) {
 
 bool EqualPadded(std::string_view a, std::string_view b) { return Clipped(a) == Clipped(b); }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 void SpaceBuffer::Store(std::string_view text) {
   text = Clipped(text);
   const std::size_t newLen = text.size();
