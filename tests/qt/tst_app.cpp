@@ -31,6 +31,9 @@ const QByteArray kUnicodeExample =
     "exec sp_executesql N'SELECT ''Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac'' FROM t WHERE id = @P1',N'@P1 int',7";
 const QByteArray kUnicodeRepaired = "SELECT 'Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac'\nFROM t\nWHERE id = 7";
 const QByteArray kEmpty = "Clipboard is Empty!";
+const QByteArray kLogExample =
+    "==>  Preparing: SELECT a FROM t WHERE id = ? AND n = ?\r\n==> Parameters: 7(Integer), O'Hara(String)\r\n";
+const QByteArray kLogRepaired = "SELECT a\nFROM t\nWHERE id = 7 AND n = 'O''Hara'";
 
 constexpr char kAbortChild[] = "--abort-child";
 
@@ -134,6 +137,7 @@ class AppTest : public QObject {
     QTest::newRow("captured call") << kMainExample << QByteArray() << kMainRepaired << kMainExample;
     QTest::newRow("empty clipboard") << QByteArray() << QByteArray() << kEmpty << kEmpty;
     QTest::newRow("non-ASCII") << kUnicodeExample << QByteArray() << kUnicodeRepaired << kUnicodeExample;
+    QTest::newRow("ORM log") << kLogExample << QByteArray() << kLogRepaired << kLogExample;
     QTest::newRow("stop message ignored") << kStopExample << kStopText << kStopRepaired << kStopExample;
   }
   void StartRepair() {

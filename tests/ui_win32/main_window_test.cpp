@@ -34,6 +34,14 @@ constexpr wchar_t kMissingValueCall[] = L"exec p N'SELECT a FROM t WHERE a = @P3
 constexpr wchar_t kMissingValueResult[] = L"SELECT a\nFROM t\nWHERE a = 5";
 constexpr wchar_t kMissingValueStop[] = L"Error on Get Q Pointer:3/Entry Not Found";
 constexpr wchar_t kEmpty[] = L"Clipboard is Empty!";
+constexpr wchar_t kLoggedStatement[] =
+    L"==>  Preparing: SELECT a FROM t WHERE id = ? AND n = ?\r\n==> Parameters: 7(Integer), O'Hara(String)\r\n";
+constexpr wchar_t kLoggedResult[] = L"SELECT a\nFROM t\nWHERE id = 7 AND n = 'O''Hara'";
+constexpr wchar_t kHiddenValuesLog[] =
+    L"[Parameters=[@p0='?' (DbType = Int32)], CommandType='Text', CommandTimeout='30']\r\n"
+    L"UPDATE t SET a = 1 WHERE id = @p0";
+constexpr wchar_t kHiddenValuesResult[] = L"UPDATE t SET a = 1\nWHERE id = @p0";
+constexpr wchar_t kValuesHidden[] = L"The log does not show the parameter values.";
 // Nothing in it for a repair to change; each surrogate stands alone.
 constexpr wchar_t kLoneSurrogates[] = L"x = '\xD800' + '\xDC00'";
 constexpr wchar_t kNothingToFix[] = L"Nothing to Fix";
@@ -281,6 +289,8 @@ INSTANTIATE_TEST_SUITE_P(
                   kCapturedResult},
         StartCase{"NonAsciiText", [] { clipboard::SetText(kAccentedCall); }, kAccentedCall, kAccentedResult,
                   kAccentedResult},
+        StartCase{"LoggedStatement", [] { clipboard::SetText(kLoggedStatement); }, kLoggedStatement, kLoggedResult,
+                  kLoggedResult},
         StartCase{"UnpairedSurrogatesUnchanged", [] { clipboard::SetText(kLoneSurrogates); }, kLoneSurrogates,
                   kLoneSurrogates, kLoneSurrogates},
         StartCase{"EmptyClipboard", [] { clipboard::Clear(); }, kEmpty, kEmpty, kEmpty},
@@ -421,6 +431,7 @@ TEST_P(FirstRepairMessage, TellsTheUserAndCarriesOn) {
 INSTANTIATE_TEST_SUITE_P(
     Clipboard, FirstRepairMessage,
     testing::Values(MessageCase{"ShortText", L"select", kNothingToFix, L"select", L"select"},
+                    MessageCase{"LogHidingItsValues", kHiddenValuesLog, kValuesHidden, kHiddenValuesResult, nullptr},
                     // Unpaired surrogates survive the trip through the app unit for unit.
                     MessageCase{"UnpairedSurrogates", std::wstring(L"a\xDC00\xD800"), kNothingToFix,
                                 std::wstring(L"a\xDC00\xD800"), nullptr}),
