@@ -259,3 +259,33 @@ TEST_F(CallRepairTest, ALaterRepairOfAnotherKindIgnoresTheLastCallsValues) {
 
 }  // namespace
 }  // namespace morwick::test
+
+namespace morwick::test {
+namespace {
+
+// The table grows past its first size and is emptied for the next reading,
+// a large one included, without keeping anything of the last.
+TEST(BoundValuesTest, ManyNamesThenANewReading) {
+  BoundValues values;
+  for (int round = 0; round < 2; ++round) {
+    values.Reset(PlaceholderForm::kAtName, QuotedBy::kOddQuoteCount);
+    for (int i = 0; i < 3000; ++i) values.Bind("p" + std::to_string(i), std::to_string(i + round));
+    values.Declare("only_declared");
+    EXPECT_EQ(values.BoundCount(), 3000u);
+    for (int i = 0; i < 3000; i += 299) {
+      const std::string* value = nullptr;
+      ASSERT_EQ(values.Find("P" + std::to_string(i), &value), BoundValues::Lookup::kValue);
+      EXPECT_EQ(*value, std::to_string(i + round));
+    }
+    const std::string* value = nullptr;
+    EXPECT_EQ(values.Find("ONLY_DECLARED", &value), BoundValues::Lookup::kMissing);
+    EXPECT_EQ(values.Find("p3000", &value), BoundValues::Lookup::kStays);
+  }
+  values.Reset(PlaceholderForm::kAtName, QuotedBy::kOddQuoteCount);
+  const std::string* value = nullptr;
+  EXPECT_EQ(values.Find("p1", &value), BoundValues::Lookup::kStays);
+  EXPECT_EQ(values.BoundCount(), 0u);
+}
+
+}  // namespace
+}  // namespace morwick::test
