@@ -202,8 +202,18 @@ void WrapLines(RepairWork& work) {
   std::vector<int>& breaks = work.Scratch.positions;
   breaks.clear();
 
+  // The nearest stop to the left is remembered: when the scan halts at a
+  // place where the token may begin, the stop beyond it is still the same,
+  // and looking for it again would read the whole line once per such place.
+  const ByteSet* lastSet = nullptr;
+  std::size_t lastStop = ByteSet::npos;
   for (std::size_t unscanned = text.size(); unscanned != 0; --unscanned) {
-    std::size_t stop = kStops.For(inQuote, inDoubleQuote, inBracket).FindLast(text, 0, unscanned);
+    const ByteSet& set = kStops.For(inQuote, inDoubleQuote, inBracket);
+    if (&set != lastSet || (lastStop != ByteSet::npos && lastStop >= unscanned)) {
+      lastSet = &set;
+      lastStop = set.FindLast(text, 0, unscanned);
+    }
+    std::size_t stop = lastStop;
     if (!inQuote && !inDoubleQuote && !inBracket && !(parenDepth > 0 && commaOrSpace)) {
       // Between the scan and that character, a place where the token may
       // begin is a stop too, once the line has reached its limit there.
