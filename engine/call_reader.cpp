@@ -220,9 +220,11 @@ std::vector<CallArgument> ReadCallArguments(std::string_view text, std::size_t f
 }
 
 WordFound FindWord(std::string_view text, std::size_t from, const std::string_view* names, std::size_t count) {
-  // Every name begins with SP_, so one scan for that serves them all.
-  for (std::size_t i = from; i + 3 <= text.size(); ++i) {
-    if (Upper(text[i]) != 'S' || Upper(text[i + 1]) != 'P' || text[i + 2] != '_') continue;
+  // Every name begins with SP_, so one search for its underscore, the
+  // rarest of the three, serves them all.
+  for (std::size_t u = text.find('_', from + 2); u != kNone; u = text.find('_', u + 1)) {
+    const std::size_t i = u - 2;
+    if (Upper(text[i]) != 'S' || Upper(text[i + 1]) != 'P') continue;
     for (std::size_t n = 0; n < count; ++n) {
       if (WordAt(text, i, names[n]) && StandsAlone(text, i, names[n].size())) return {i, n};
     }

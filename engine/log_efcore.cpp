@@ -88,6 +88,8 @@ LogReading ReadEfCoreLog(std::string_view text, std::string& statement, BoundVal
     statementFrom = NextLine(text, close);
   } else {
     // ToQueryString: leading "-- @name='value'" lines, then the statement.
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == kNone || text.compare(first, 4, "-- @") != 0) return LogReading::kNone;
     for (std::size_t at = 0; at < text.size(); at = NextLine(text, at)) {
       const std::string_view line = Trim(text.substr(at, LineEnd(text, at) - at));
       if (line.empty()) continue;

@@ -1,5 +1,6 @@
 #include "log_reader.h"
 
+#include <algorithm>
 #include <array>
 
 namespace morwick {
@@ -96,6 +97,10 @@ bool IsEfCoreParameterLine(std::string_view line) {
 }  // namespace
 
 bool StripCommentMarkers(std::string_view text, std::string& out) {
+  // Most texts have no marker on their first line; they are told at once.
+  const std::size_t first = std::min(text.find_first_not_of(" \t\r\n"), text.size());
+  if (MarkerOf(text.substr(first, 2)).empty()) return false;
+
   std::string_view marker;
   for (std::size_t at = 0; at < text.size(); at = NextLine(text, at)) {
     const std::string_view line = text.substr(at, LineEnd(text, at) - at);
