@@ -9,7 +9,6 @@
 namespace morwick {
 namespace {
 
-constexpr std::string_view kLookupFailed = "Error on Get Q Pointer:";
 // "@", a P and nine digits: no placeholder reads further.
 constexpr std::size_t kPlaceholderReach = 11;
 

@@ -21,6 +21,9 @@ Placeholder ReadPlaceholder(std::string_view text, int pos, int textLen);
 // for a queue that numbers its values beyond 99.
 Placeholder WithAllDigits(std::string_view text, int pos, int textLen, Placeholder p);
 
+// The stop message of a placeholder without a value begins with this.
+inline constexpr std::string_view kLookupFailed = "Error on Get Q Pointer:";
+
 void SubstituteParms(RepairWork& work);
 
 }  // namespace morwick

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "substitute.h"
+
 namespace morwick {
 namespace {
-
-bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 
 // A placeholder found in the statement: where, how long, and the key the
 // reader bound it under (for a question mark, its number among the others).
@@ -123,7 +123,7 @@ bool ReadAt(std::string_view text, std::size_t i, PlaceholderForm form, int& ord
     case PlaceholderForm::kDollarNumber: {
       if (c != '$' || (i > 0 && IsNameCharacter(text[i - 1]))) return false;
       std::size_t end = i + 1;
-      while (end < text.size() && IsDigitChar(text[end])) ++end;
+      while (end < text.size() && IsDigit(text[end])) ++end;
       if (end == i + 1) return false;
       out = {i, end - i, text.substr(i + 1, end - i - 1)};
       return true;
@@ -188,7 +188,7 @@ void SubstituteNames(RepairWork& work) {
   // The messages come in the order of a scan from the right.
   for (std::size_t k = missing.size(); k-- > 0;) {
     std::string message(kLookupFailed);
-    message.append(Shown(missing[k], bound.Form())).append(kNoSuchEntry);
+    message.append(Shown(missing[k], bound.Form())).append("/").append(ParmQueue::kEntryNotFound);
     work.Host.Stop(message);
   }
 

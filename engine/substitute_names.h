@@ -8,8 +8,6 @@
 
 namespace morwick {
 
-inline constexpr std::string_view kLookupFailed = "Error on Get Q Pointer:";
-inline constexpr std::string_view kNoSuchEntry = "/Entry Not Found";
 
 // Right to left like SubstituteParms: a value once in is never examined. A
 // placeholder that is declared but given nothing shows the stop message and
