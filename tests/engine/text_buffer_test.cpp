@@ -127,6 +127,15 @@ TEST(TextRulesTest, EqualityIgnoresTrailingSpaces) {
 
 TEST(TextRulesTest, UpperCopyMapsOnlyAsciiLetters) {
   EXPECT_EQ(UpperCopy("select \xE4\xF6 @p1_z{}"), "SELECT \xE4\xF6 @P1_Z{}");
+  // Every byte value, at every offset within a block of eight and in the
+  // tail that follows the blocks.
+  for (std::size_t shift = 0; shift < 8; ++shift) {
+    std::string all(shift, 'q');
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    std::string expected = all;
+    for (char& c : expected) c = UpperAscii(c);
+    EXPECT_EQ(UpperCopy(all), expected) << "shift " << shift;
+  }
 }
 
 TEST(TraceTest, LineIsCutAtTheBufferLineBreakFirst) {
