@@ -9,15 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace morwick {
+#include "ascii.h"
 
-// Name characters of a parameter or variable name. Bytes from 128 on count,
-// so the UTF-8 letters of a name never end it.
-constexpr bool IsNameCharacter(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '#' ||
-         u == '$' || u >= 0x80;
-}
+namespace morwick {
 
 // How a placeholder is written in the statement.
 enum class PlaceholderForm : std::uint8_t {
@@ -87,7 +81,7 @@ class BoundValues {
 
  private:
   struct Entry {
-    std::string key;  // as first written; compared with a to z folded
+    std::string key;  // as first written; names compare with a to z folded
     std::string value;
     bool bound = false;
     bool spoken = false;
@@ -96,20 +90,9 @@ class BoundValues {
   static constexpr std::uint32_t kFree = 0xFFFFFFFF;
   static constexpr std::size_t kKeptSlots = 64;
 
-  static constexpr char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-  // Names compare with the letter case of a to z ignored.
-  static bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (Fold(a[i]) != Fold(b[i])) return false;
-    }
-    return true;
-  }
-
   static std::size_t Hash(std::string_view name) {
     std::uint64_t h = 14695981039346656037ull;
-    for (char c : name) h = (h ^ static_cast<unsigned char>(Fold(c))) * 1099511628211ull;
+    for (char c : name) h = (h ^ static_cast<unsigned char>(UpperAscii(c))) * 1099511628211ull;
     return static_cast<std::size_t>(h ^ (h >> 29));
   }
 
@@ -121,7 +104,7 @@ class BoundValues {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
       if (slots_[i] == kFree) return nullptr;
-      if (SameName(entries_[slots_[i]].key, name)) return &entries_[slots_[i]];
+      if (SameIgnoringCase(entries_[slots_[i]].key, name)) return &entries_[slots_[i]];
     }
   }
 
@@ -134,7 +117,7 @@ class BoundValues {
         entries_.push_back(Entry{std::string(name), {}, false, false});
         return entries_.back();
       }
-      if (SameName(entries_[slots_[i]].key, name)) return entries_[slots_[i]];
+      if (SameIgnoringCase(entries_[slots_[i]].key, name)) return entries_[slots_[i]];
     }
   }
 

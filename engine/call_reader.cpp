@@ -8,16 +8,9 @@ namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
 
-constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-constexpr char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// `word` (upper case) stands at `at`, letter case ignored.
+// `word` stands at `at`, letter case ignored.
 bool WordAt(std::string_view text, std::size_t at, std::string_view word) {
-  if (text.size() - at < word.size()) return false;
-  for (std::size_t k = 0; k < word.size(); ++k) {
-    if (Upper(text[at + k]) != word[k]) return false;
-  }
-  return true;
+  return at <= text.size() && SameIgnoringCase(text.substr(at, word.size()), word);
 }
 
 // Neither the character before nor the one after continues a name.
@@ -119,13 +112,9 @@ constexpr std::array<std::string_view, 4> kProcedureNames = {kProcedures[0].name
 constexpr std::string_view kExecute = "SP_EXECUTE";
 constexpr std::array<std::string_view, 1> kExecuteOwnNames = {"HANDLE"};
 
-bool NameIs(std::string_view name, std::string_view upper) {
-  return name.size() == upper.size() && WordAt(name, 0, upper);
-}
-
 bool IsOneOf(std::string_view name, std::span<const std::string_view> upperNames) {
   for (std::string_view own : upperNames) {
-    if (!own.empty() && NameIs(name, own)) return true;
+    if (!own.empty() && SameIgnoringCase(name, own)) return true;
   }
   return false;
 }
@@ -142,7 +131,7 @@ std::size_t PositionalCount(const std::vector<CallArgument>& args) {
 // of several by that name counts.
 const CallArgument* Role(const std::vector<CallArgument>& args, std::string_view name, int position) {
   for (const CallArgument& a : args) {
-    if (NameIs(a.name, name)) return &a;
+    if (SameIgnoringCase(a.name, name)) return &a;
   }
   const std::size_t index = static_cast<std::size_t>(position - 1);
   return index < PositionalCount(args) ? &args[index] : nullptr;
@@ -155,7 +144,8 @@ std::string_view LiteralContent(std::string_view literal) {
 
 // A variable or DEFAULT gives its parameter nothing, though it speaks of it.
 bool GivesNoValue(const CallArgument& a) {
-  return a.kind == CallArgument::Kind::kVariable || (a.kind == CallArgument::Kind::kWord && NameIs(a.value, "DEFAULT"));
+  return a.kind == CallArgument::Kind::kVariable ||
+         (a.kind == CallArgument::Kind::kWord && SameIgnoringCase(a.value, "DEFAULT"));
 }
 
 // A named N'...' whose every byte is below 128 goes in as '...', as the
@@ -224,7 +214,7 @@ WordFound FindWord(std::string_view text, std::size_t from, const std::string_vi
   // rarest of the three, serves them all.
   for (std::size_t u = text.find('_', from + 2); u != kNone; u = text.find('_', u + 1)) {
     const std::size_t i = u - 2;
-    if (Upper(text[i]) != 'S' || Upper(text[i + 1]) != 'P') continue;
+    if (UpperAscii(text[i]) != 'S' || UpperAscii(text[i + 1]) != 'P') continue;
     for (std::size_t n = 0; n < count; ++n) {
       if (WordAt(text, i, names[n]) && StandsAlone(text, i, names[n].size())) return {i, n};
     }

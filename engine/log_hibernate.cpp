@@ -121,9 +121,9 @@ std::string StatementOf(std::string_view text) {
 std::string Value(const Binding& b, bool asBit) {
   if (b.value == "null") return "NULL";
   for (std::string_view t : kNumberTypes) {
-    if (SameWord(b.type, t)) return std::string(b.value);
+    if (SameIgnoringCase(b.type, t)) return std::string(b.value);
   }
-  if (SameWord(b.type, "BOOLEAN") || SameWord(b.type, "BIT")) return std::string(BooleanLiteral(b.value, asBit));
+  if (SameIgnoringCase(b.type, "BOOLEAN") || SameIgnoringCase(b.type, "BIT")) return std::string(BooleanLiteral(b.value, asBit));
   return Literal(b.value);
 }
 

@@ -31,9 +31,9 @@ std::size_t FindValuesStart(std::string_view text, std::size_t* semicolon) {
 
 std::string Value(std::string_view name, std::string_view value, std::string_view type) {
   if (value == "NULL") return std::string(value);
-  if (SameWord(type, "BOOLEAN")) return std::string(BooleanLiteral(value, name.starts_with('@')));
+  if (SameIgnoringCase(type, "BOOLEAN")) return std::string(BooleanLiteral(value, name.starts_with('@')));
   for (std::string_view t : kTextTypes) {
-    if (!SameWord(type, t)) continue;
+    if (!SameIgnoringCase(type, t)) continue;
     if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') value = value.substr(1, value.size() - 2);
     return Literal(value);
   }

@@ -45,15 +45,6 @@ std::string Literal(std::string_view value) {
   return out;
 }
 
-bool SameWord(std::string_view a, std::string_view upper) {
-  if (a.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const char c = (a[i] >= 'a' && a[i] <= 'z') ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
-    if (c != upper[i]) return false;
-  }
-  return true;
-}
-
 bool HoldsBracketedName(std::string_view statement) {
   for (std::size_t open = statement.find('['); open != kNone; open = statement.find('[', open + 1)) {
     if (open + 1 < statement.size() && IsNameCharacter(statement[open + 1]) &&
@@ -65,8 +56,8 @@ bool HoldsBracketedName(std::string_view statement) {
 }
 
 std::string_view BooleanLiteral(std::string_view value, bool asBit) {
-  if (SameWord(value, "TRUE")) return asBit ? "1" : "true";
-  if (SameWord(value, "FALSE")) return asBit ? "0" : "false";
+  if (SameIgnoringCase(value, "TRUE")) return asBit ? "1" : "true";
+  if (SameIgnoringCase(value, "FALSE")) return asBit ? "0" : "false";
   return value;
 }
 

@@ -38,9 +38,6 @@ namespace logs {
 
 constexpr std::size_t kNone = std::string_view::npos;
 
-constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Without blanks (space, TAB, CR, LF) at either end.
 std::string_view Trim(std::string_view text);
 // The offset where the line holding `at` begins, and where it ends (at its
@@ -52,9 +49,6 @@ std::size_t NextLine(std::string_view text, std::size_t at);
 
 // `value` as an SQL string literal: in single quotes, each quote doubled.
 std::string Literal(std::string_view value);
-// Whether `a` equals the upper-case `upper` with the letter case of a to z
-// ignored.
-bool SameWord(std::string_view a, std::string_view upper);
 // SQL Server has no TRUE: a statement with a [bracketed] name gets 1 and 0.
 bool HoldsBracketedName(std::string_view statement);
 // true/false, in any letter case, as the target's boolean literal.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ascii.h"
 #include "bound_values.h"
 #include "parm_queue.h"
 #include "repair_host.h"
@@ -22,8 +23,6 @@ class WindowPort;
 // Text helpers. Positions are 1-based throughout the engine; these work on
 // plain string_views so stages and tests share one definition.
 std::string_view Clipped(std::string_view text);  // without trailing spaces
-// a..z only
-inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string UpperCopy(std::string_view text);
 // The same into `copy`, whose storage is reused.
 void UpperCopyInto(std::string& copy, std::string_view text);
@@ -31,7 +30,6 @@ void UpperCopyInto(std::string& copy, std::string_view text);
 int FirstOccurrence(std::string_view text, std::string_view token);
 // Equal once the shorter is extended with spaces.
 bool EqualPadded(std::string_view a, std::string_view b);
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A text of any length that reads as followed by spaces without end: a
 // position past the text holds a space, a token that ends with a space
