@@ -175,7 +175,9 @@ void BreakClauses(RepairWork& work) {
 
 void WrapLines(RepairWork& work) {
   const std::string_view searchFor = work.SearchFor.Text();
-  const bool commaOrSpace = EqualPadded(searchFor, ",") || EqualPadded(searchFor, " ");
+  // Inside parentheses the comma and space passes leave the text alone.
+  const std::string_view clippedFor = Clipped(searchFor);
+  const bool commaOrSpace = clippedFor.empty() || clippedFor == ",";
   const TokenMatch token(searchFor, work.SearchTail);
   const int lineLimit = work.LineLimit;
   const SpaceBuffer& clip = work.ClipOut;
@@ -286,6 +288,29 @@ void WrapLines(RepairWork& work) {
   out.append(text.substr(from));
   work.ClipOut.Store(out);
   work.TextLen = static_cast<std::int32_t>(out.size());
+}
+
+std::size_t LongestWrapRun(std::string_view text) {
+  // A line break ends a run unless a literal or a double-quoted name holds
+  // it, judged from the right as WrapLines judges it: a single quote always
+  // flips the literal, so the break is free when an even number of them
+  // stands to its right. Double quotes make the judgement harder than it is
+  // worth; any text that holds one may run its whole length.
+  if (text.find('"') != std::string_view::npos) return text.size();
+  static const ByteSet kBreakOrQuote{'\n', '\''};
+  bool quoted = false;
+  std::size_t longest = 0;
+  std::size_t runEnd = text.size();
+  for (std::size_t at = kBreakOrQuote.FindLast(text, 0, text.size()); at != ByteSet::npos;
+       at = kBreakOrQuote.FindLast(text, 0, at)) {
+    if (text[at] == '\'') {
+      quoted = !quoted;
+    } else if (!quoted) {
+      longest = std::max(longest, runEnd - at - 1);
+      runEnd = at;
+    }
+  }
+  return std::max(longest, runEnd);
 }
 
 void DropQuotedBreaks(RepairWork& work) {

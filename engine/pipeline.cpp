@@ -57,10 +57,13 @@ bool OccursUnquoted(std::string_view text, char c) {
 // Chooses the parser the statement's placeholders call for and readies
 // ParmText for it.
 void ParseParameters(RepairWork& work) {
-  std::string& upper = work.Scratch.upper;
-  UpperCopyInto(upper, work.ClipOut.Text());
-  const bool positional = FirstOccurrence(upper, "@P") != 0;
-  if (!positional && FirstOccurrence(upper, "@") == 0) return;
+  const std::string_view text = work.ClipOut.Text();
+  const std::size_t firstAt = text.find('@');
+  if (firstAt == std::string_view::npos) return;
+  bool positional = false;
+  for (std::size_t at = firstAt; at != std::string_view::npos && !positional; at = text.find('@', at + 1)) {
+    positional = at + 1 < text.size() && UpperAscii(text[at + 1]) == 'P';
+  }
 
   DropSpacesAfterSeparators(work);
   // Names such as @p0 look positional, but a parameter part of @p0=...
@@ -83,11 +86,21 @@ void LayOut(RepairWork& work) {
   }
 
   work.TextLen = work.ClipOut.TextLen();
+  // Most statements are laid out once their clauses start new lines; a pass
+  // whose limit no line reaches is not run, which is most of the work on a
+  // call of the usual size.
+  std::size_t longest = LongestWrapRun(work.ClipOut.Slice(1, work.TextLen));
   for (const WrapPass& pass : kWrapPasses) {
     work.SearchFor.Store(pass.searchFor);
     work.SearchTail = pass.searchTail;
     work.LineLimit = pass.lineLimit;
+    if (longest < static_cast<std::size_t>(pass.lineLimit)) {
+      work.Pos = 0;
+      continue;
+    }
+    const int before = work.TextLen;
     WrapLines(work);
+    if (work.TextLen != before) longest = LongestWrapRun(work.ClipOut.Slice(1, work.TextLen));
   }
 }
 
@@ -182,22 +195,22 @@ void ExtractStatement(RepairWork& w) {
   w.ClipOut.Store(w.ClipOut.Slice(opening + 2, w.TextLen));
   w.TextLen = w.ClipOut.TextLen();
 
-  w.Pos = 1;
-  while (w.Pos <= w.TextLen) {
-    if (w.ClipOut.At(w.Pos) != '\'') {
-      ++w.Pos;
-    } else if (w.Pos >= w.TextLen) {
+  // The literal ends at the first quote that is not doubled.
+  const std::string_view text = w.ClipOut.Slice(1, w.TextLen);
+  for (std::size_t at = text.find('\''); at != std::string_view::npos; at = text.find('\'', at + 2)) {
+    w.Pos = static_cast<int>(at) + 1;
+    if (at + 1 == text.size()) {
       // The closing quote ends the text: there is no parameter part.
-      w.ClipOut.Store(w.ClipOut.Slice(1, w.Pos - 1));
+      w.ClipOut.Store(text.substr(0, at));
       return;
-    } else if (w.ClipOut.At(w.Pos + 1) == '\'') {
-      w.Pos += 2;
-    } else {
-      w.ParmText.Store(w.ClipOut.Slice(w.Pos + 1, w.TextLen));
-      w.ClipOut.Store(w.ClipOut.Slice(1, w.Pos - 1));
+    }
+    if (text[at + 1] != '\'') {
+      w.ParmText.Store(text.substr(at + 1));
+      w.ClipOut.Store(text.substr(0, at));
       return;
     }
   }
+  w.Pos = w.TextLen + 1;
   // No closing quote: the statement runs to the end of the text.
 }
 

@@ -117,6 +117,34 @@ TEST_F(WrapLinesTest, Cases) {
   }
 }
 
+// The layout skips a pass whose limit no run reaches, so the bound must
+// never fall short of what the pass itself counts.
+TEST_F(WrapLinesTest, LongestRunBoundsWhatAPassCounts) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t longest;
+  };
+  const Case cases[] = {
+      {"one line", "x x x", 5},
+      {"the longer of two lines", "x x\nx x x x", 7},
+      {"a break inside a literal joins its lines", "x x 'a\n b' x", 12},
+      {"an even number of quotes to the right leaves a break free", "x 'a' x\nx 'b' x x", 9},
+      {"one unpaired quote to the left does not hold the break", "x 'x x\nx x", 6},
+      {"one unpaired quote to the right does", "x x\nx 'x x", 10},
+      {"a double quote anywhere gives the whole text", "x \"a\" x\nx x", 11},
+      {"a carriage return does not end a run", "x x\r\nx x", 4},
+      {"nothing", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LongestWrapRun(c.text), c.longest);
+    SetStatement(c.text);
+    Wrap(" ", 0, static_cast<int>(c.longest) + 1);
+    EXPECT_EQ(Out(), c.text);
+  }
+}
+
 TEST_F(WrapLinesTest, NoBreakNoTraceLine) {
   SetStatement("SELECT a, b FROM t");
   Wrap(", ", 1, 80);
