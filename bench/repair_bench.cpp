@@ -142,7 +142,15 @@ MORWICK_SIZED_BENCHMARK(BM_PlainPass, WideSelectCapture);
 MORWICK_SIZED_BENCHMARK(BM_Repair, NamedDocumentsCapture);
 MORWICK_SIZED_BENCHMARK(BM_PlainPass, NamedDocumentsCapture);
 
-// A captured call of the usual size, about 150 bytes.
+// Captured calls of the usual size, about 150 bytes: one as the server's
+// own procedure binds it, one of a procedure no reader knows.
+void BM_TypicalExecuteSql(benchmark::State& state) {
+  RunRepair(state,
+            "exec sp_executesql N'SELECT a.id, a.name FROM customer a WHERE a.id = @P1 AND a.name = @P2 ORDER BY "
+            "a.name',N'@P1 int,@P2 nvarchar(20)',5,N'O''Brien'\r\n");
+}
+BENCHMARK(BM_TypicalExecuteSql);
+
 void BM_TypicalCall(benchmark::State& state) {
   RunRepair(state,
             "exec p @h output,N'@P1 int,@P2 nvarchar(20)',N'SELECT a.id, a.name FROM customer a WHERE a.id = "

@@ -53,6 +53,13 @@ class ByteSet {
         const unsigned mask = Match(text.data() + from);
         if (mask != 0) return from + static_cast<std::size_t>(std::countr_zero(mask));
       }
+      // The ragged end: one load that ends where the range ends, the bytes
+      // before the range shifted out.
+      if (from < end && end >= 16) {
+        const std::size_t at = end - 16;
+        const unsigned mask = Match(text.data() + at) >> (from - at);
+        return mask != 0 ? from + static_cast<std::size_t>(std::countr_zero(mask)) : npos;
+      }
     }
 #endif
     for (; from < end; ++from) {
@@ -72,6 +79,11 @@ class ByteSet {
         const unsigned mask = first.Match(text.data() + from) & second.Match(text.data() + from + 1);
         if (mask != 0) return from + static_cast<std::size_t>(std::countr_zero(mask));
       }
+      if (from < end && end >= 16) {
+        const std::size_t at = end - 16;
+        const unsigned mask = (first.Match(text.data() + at) & second.Match(text.data() + at + 1)) >> (from - at);
+        return mask != 0 ? from + static_cast<std::size_t>(std::countr_zero(mask)) : npos;
+      }
     }
 #endif
     for (; from < end; ++from) {
@@ -87,6 +99,18 @@ class ByteSet {
       for (; end >= from + 16; end -= 16) {
         const unsigned mask = Match(text.data() + end - 16);
         if (mask != 0) return end - 16 + 31 - static_cast<std::size_t>(std::countl_zero(mask));
+      }
+      // The ragged start: one load that begins where the range begins, the
+      // bytes past the range masked off; or, near the end of the text, one
+      // that ends where the range ends.
+      if (from < end && from + 16 <= text.size()) {
+        const unsigned mask = Match(text.data() + from) & ((1u << (end - from)) - 1);
+        return mask != 0 ? from + 31 - static_cast<std::size_t>(std::countl_zero(mask)) : npos;
+      }
+      if (from < end && end >= 16) {
+        const std::size_t at = end - 16;
+        const unsigned mask = Match(text.data() + at) >> (from - at) << (from - at);
+        return mask != 0 ? at + 31 - static_cast<std::size_t>(std::countl_zero(mask)) : npos;
       }
     }
 #endif

@@ -58,6 +58,30 @@ TEST(ByteSetTest, FindsWhatAPlainLoopFindsInEveryRange) {
   }
 }
 
+std::size_t NaivePair(std::string_view text, std::size_t from, std::size_t end, std::string_view first,
+                      std::string_view second) {
+  for (std::size_t i = from; i < end && i + 1 < text.size(); ++i) {
+    if (first.find(text[i]) != std::string_view::npos && second.find(text[i + 1]) != std::string_view::npos) return i;
+  }
+  return ByteSet::npos;
+}
+
+TEST(ByteSetTest, FindsThePairsAPlainLoopFindsInEveryRange) {
+  std::string text(45, 'x');
+  for (std::size_t at : {0, 14, 15, 16, 30, 31, 43}) {
+    text[at] = ' ';
+    text[at + 1] = 'b';
+  }
+  const ByteSet first{' '};
+  const ByteSet second{'b', 'B'};
+  for (std::size_t from = 0; from <= text.size(); ++from) {
+    for (std::size_t end = from; end <= text.size(); ++end) {
+      ASSERT_EQ(ByteSet::FindFirstPair(text, from, end, first, second), NaivePair(text, from, end, " ", "bB"))
+          << from << ".." << end;
+    }
+  }
+}
+
 TEST(ByteSetTest, PairsAreFoundOnlyWhereBothBytesStand) {
   const std::string text = "a billing b_y or BY" + std::string(20, '.') + " by";
   const ByteSet first{' '};
