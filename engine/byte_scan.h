@@ -68,6 +68,30 @@ class ByteSet {
     return npos;
   }
 
+  // For each set, bit i is set when byte i of the 64 at `p`, all of which
+  // must be readable, is in that set. Each 16 bytes are loaded once for all
+  // the sets.
+  template <std::size_t N>
+  static std::array<std::uint64_t, N> Match64(const char* p, const std::array<const ByteSet*, N>& sets) {
+    std::array<std::uint64_t, N> masks{};
+#ifdef MORWICK_BYTE_SCAN_SSE2
+    const bool wide = std::all_of(sets.begin(), sets.end(), [](const ByteSet* set) {
+      return set->count_ != 0 && set->count_ <= kMaxBytes;
+    });
+    if (wide) {
+      for (unsigned part = 0; part < 64; part += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + part));
+        for (std::size_t k = 0; k < N; ++k) masks[k] |= std::uint64_t{sets[k]->Match(chunk)} << part;
+      }
+      return masks;
+    }
+#endif
+    for (std::size_t k = 0; k < N; ++k) {
+      for (std::size_t i = 0; i < 64; ++i) masks[k] |= std::uint64_t{sets[k]->Has(p[i])} << i;
+    }
+    return masks;
+  }
+
   // The first index i in [from, end) whose byte is in `first` and whose next
   // byte, at i + 1 within `text`, is in `second`; or npos.
   static std::size_t FindFirstPair(std::string_view text, std::size_t from, std::size_t end, const ByteSet& first,
@@ -123,8 +147,8 @@ class ByteSet {
  private:
 #ifdef MORWICK_BYTE_SCAN_SSE2
   // Bit i is set when byte i of the 16 at `p` is in the set.
-  unsigned Match(const char* p) const {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  unsigned Match(const char* p) const { return Match(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); }
+  unsigned Match(__m128i chunk) const {
     __m128i hit = _mm_cmpeq_epi8(chunk, each_[0]);
     for (std::size_t i = 1; i < count_; ++i) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(chunk, each_[i]));
     return static_cast<unsigned>(_mm_movemask_epi8(hit));

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,43 @@ std::size_t RarestLetterAt(std::string_view token) {
   }
   return best;
 }
+
+// A text with some of its bytes left out, built only once the first is:
+// the pieces between them are copied into storage sized once, so that many
+// short pieces cost no more than the bytes they hold.
+class TextWithout {
+ public:
+  TextWithout(std::string_view text, std::string& storage) : text_(text), storage_(storage) {}
+
+  // Positions come in increasing order.
+  void LeaveOut(std::size_t at) {
+    // The storage keeps whatever size it had: only its first `written_`
+    // bytes mean anything, so a repair never pays to fill it.
+    if (leftOut_ == 0 && storage_.size() < text_.size()) storage_.resize(text_.size());
+    if (at != kept_) Copy(at);
+    kept_ = at + 1;
+    ++leftOut_;
+  }
+
+  std::size_t LeftOut() const { return leftOut_; }
+
+  std::string_view Finish() {
+    Copy(text_.size());
+    return {storage_.data(), written_};
+  }
+
+ private:
+  void Copy(std::size_t upTo) {
+    std::memcpy(storage_.data() + written_, text_.data() + kept_, upTo - kept_);
+    written_ += upTo - kept_;
+  }
+
+  std::string_view text_;
+  std::string& storage_;
+  std::size_t kept_ = 0;
+  std::size_t written_ = 0;
+  std::size_t leftOut_ = 0;
+};
 
 }  // namespace
 
@@ -322,24 +361,48 @@ void DropQuotedBreaks(RepairWork& work) {
   // breaks can matter, so the scan passes everything else at once, and a
   // new text is built only once a line break has to go.
   static const QuoteStops kStops('[', ']', "\r\n", "\r\n", "");
+  static const ByteSet kQuote{'\''};
+  static const ByteSet kLineBreak{'\r', '\n'};
+  static const ByteSet kNameMarks{'"', '[', ']'};
+  constexpr std::size_t kBlock = 64;
   bool inQuote = false;
   bool inDoubleQuote = false;
   bool inBracket = false;
-  std::string& out = work.Scratch.text;
-  out.clear();
-  std::size_t kept = 0;  // what lies before this is in `out` already
-  int fixCnt = 0;
+  TextWithout out(text, work.Scratch.text);
   // Every character but the last is examined; the last always stays.
   const std::size_t examined = text.empty() ? 0 : text.size() - 1;
+  // Where a block was last found to hold a name's mark: up to there the scan
+  // goes a stop at a time.
+  std::size_t stepUntil = 0;
   for (std::size_t i = 0; i < examined;) {
+    if (i >= stepUntil && !inDoubleQuote && !inBracket && i + kBlock <= examined) {
+      // A block outside names that holds no double quote or bracket: a
+      // single quote always flips the literal, so a byte lies inside one
+      // when an odd number of quotes stands before it, and the whole block
+      // is judged at once.
+      const auto [names, quotes, breaks] = ByteSet::Match64<3>(text.data() + i, {&kNameMarks, &kQuote, &kLineBreak});
+      if (names == 0) {
+        std::uint64_t quoted = quotes ^ (quotes << 1);
+        quoted ^= quoted << 2;
+        quoted ^= quoted << 4;
+        quoted ^= quoted << 8;
+        quoted ^= quoted << 16;
+        quoted ^= quoted << 32;
+        if (inQuote) quoted = ~quoted;
+        for (std::uint64_t drop = breaks & quoted; drop != 0; drop &= drop - 1) {
+          out.LeaveOut(i + static_cast<std::size_t>(std::countr_zero(drop)));
+        }
+        inQuote ^= (std::popcount(quotes) & 1) != 0;
+        i += kBlock;
+        continue;
+      }
+      stepUntil = i + kBlock;
+    }
     const std::size_t at = kStops.For(inQuote, inDoubleQuote, inBracket).FindFirst(text, i, examined);
     if (at == ByteSet::npos) break;
     const char c = text[at];
     if ((c == '\r' || c == '\n') && (inQuote || inDoubleQuote || inBracket)) {
-      if (fixCnt == 0) out.reserve(text.size());
-      out.append(text.substr(kept, at - kept));
-      kept = at + 1;
-      ++fixCnt;
+      out.LeaveOut(at);
     } else {
       StepQuotes(inQuote, inDoubleQuote, inBracket, c, '[', ']');
     }
@@ -349,10 +412,8 @@ void DropQuotedBreaks(RepairWork& work) {
   work.InDoubleQuote = inDoubleQuote;
   work.InBracket = inBracket;
 
-  if (fixCnt != 0) {
-    out.append(text.substr(kept));
-    work.ClipOut.Store(out);
-  }
+  const int fixCnt = static_cast<int>(out.LeftOut());
+  if (fixCnt != 0) work.ClipOut.Store(out.Finish());
   work.TextLen -= fixCnt;
   work.Pos = work.TextLen;
   if (TraceOn) Trace(work.Host, "FixCnt=" + std::to_string(fixCnt));

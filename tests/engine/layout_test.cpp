@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/layout.h"
+#include "engine/quote_scan.h"
 #include "engine_test_support.h"
 
 namespace morwick::test {
@@ -232,6 +233,49 @@ TEST_F(DropQuotedBreaksTest, Cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Drop(c.text), c.result);
+  }
+}
+
+// The stage judges long stretches a block at a time; a plain walk with the
+// quote rule must agree with it on every text, wherever the marks fall
+// against the blocks' edges.
+TEST_F(DropQuotedBreaksTest, AgreesWithAPlainWalkOnMixedTexts) {
+  const auto plainWalk = [](std::string_view text) {
+    bool inQuote = false;
+    bool inDoubleQuote = false;
+    bool inBracket = false;
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      const bool last = i + 1 == text.size();
+      if (!last && (c == '\r' || c == '\n') && (inQuote || inDoubleQuote || inBracket)) continue;
+      StepQuotes(inQuote, inDoubleQuote, inBracket, c, '[', ']');
+      out.push_back(c);
+    }
+    return out;
+  };
+  // Mostly letters and line breaks, with the marks rarer or denser from one
+  // text to the next, so that some blocks hold none and some many.
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  constexpr std::string_view kMarks = "'\"[]";
+  for (int n = 0; n < 400; ++n) {
+    const std::size_t length = next() % 300;
+    const std::uint32_t markOdds = 2 + n % 60;
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) {
+      const std::uint32_t r = next();
+      if (r % markOdds == 0) {
+        text.push_back(kMarks[(r / markOdds) % (n % 3 == 0 ? 1 : kMarks.size())]);
+      } else {
+        text.push_back("ab \r\nxyz"[r % 8]);
+      }
+    }
+    SCOPED_TRACE(testing::PrintToString(text));
+    ASSERT_EQ(Drop(text), plainWalk(Clipped(text)));
   }
 }
 
