@@ -183,13 +183,20 @@ void BreakClauses(RepairWork& work) {
   std::size_t scanned = 0;
   const auto insideAt = [&](std::size_t index) {
     while (scanned < index) {
-      const std::size_t at = kStops.For(inQuote, inDoubleQuote, inBracket).FindFirst(text, scanned, index);
-      if (at == ByteSet::npos) {
-        scanned = index;
-        break;
+      if (scanned + 64 <= index && kStops.StepBlockForward(inQuote, inDoubleQuote, inBracket, text.data() + scanned)) {
+        scanned += 64;
+        continue;
       }
-      StepQuotes(inQuote, inDoubleQuote, inBracket, text[at], '[', ']');
-      scanned = at + 1;
+      const std::size_t blockEnd = std::min(index, scanned + 64);
+      while (scanned < blockEnd) {
+        const std::size_t at = kStops.For(inQuote, inDoubleQuote, inBracket).FindFirst(text, scanned, blockEnd);
+        if (at == ByteSet::npos) {
+          scanned = blockEnd;
+          break;
+        }
+        StepQuotes(inQuote, inDoubleQuote, inBracket, text[at], '[', ']');
+        scanned = at + 1;
+      }
     }
     return inQuote || inDoubleQuote || inBracket;
   };

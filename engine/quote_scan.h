@@ -3,6 +3,8 @@
 // stages so that they agree on every text.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -39,13 +41,38 @@ class QuoteStops {
   // a bracketed name, `outside` elsewhere.
   QuoteStops(char opens, char closes, std::string_view inQuotes, std::string_view inBracket,
              std::string_view outside)
-      : inQuote_(Of("'", inQuotes)),
+      : quote_{'\''},
+        doubleQuote_{'"'},
+        opens_{opens},
+        closes_{closes},
+        inQuote_(Of("'", inQuotes)),
         inDoubleQuote_(Of("'\"", inQuotes)),
         inBracket_(Of(std::string{'\'', '"', closes}, inBracket)),
         outside_(Of(std::string{'\'', '"', opens}, outside)) {}
 
   const ByteSet& For(bool inQuote, bool inDoubleQuote, bool inBracket) const {
     return inQuote ? inQuote_ : inDoubleQuote ? inDoubleQuote_ : inBracket ? inBracket_ : outside_;
+  }
+
+  // Feeds the 64 bytes at `block`, all readable, to the flags at once where
+  // their marks allow it, for a scan from left to right; false, with the
+  // flags untouched, where the block must be walked a stop at a time.
+  // Without double quotes, a single quote always flips the literal; without
+  // quotes of either kind, the last bracket decides.
+  bool StepBlockForward(bool& inQuote, bool& inDoubleQuote, bool& inBracket, const char* block) const {
+    const auto [quotes, doubleQuotes, opens, closes] =
+        ByteSet::Match64<4>(block, {&quote_, &doubleQuote_, &opens_, &closes_});
+    if (doubleQuotes != 0) return false;
+    if (quotes != 0) {
+      if ((opens | closes) != 0) return false;
+      inQuote ^= (std::popcount(quotes) & 1) != 0;
+      return true;
+    }
+    const std::uint64_t brackets = opens | closes;
+    if (!inQuote && !inDoubleQuote && brackets != 0) {
+      inBracket = ((opens >> (63 - std::countl_zero(brackets))) & 1) != 0;
+    }
+    return true;
   }
 
  private:
@@ -56,6 +83,10 @@ class QuoteStops {
     return set;
   }
 
+  ByteSet quote_;
+  ByteSet doubleQuote_;
+  ByteSet opens_;
+  ByteSet closes_;
   ByteSet inQuote_;
   ByteSet inDoubleQuote_;
   ByteSet inBracket_;

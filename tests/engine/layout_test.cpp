@@ -1,6 +1,9 @@
 // Clause breaks, line wrapping and the removal of line breaks inside
 // literals, each driven on its own.
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/layout.h"
 #include "engine/quote_scan.h"
@@ -8,6 +11,46 @@
 
 namespace morwick::test {
 namespace {
+
+// Texts of about 300 characters or fewer made of `pieces`, with quotes and
+// brackets rarer or denser from one text to the next (single quotes only,
+// brackets only, or every mark), so that some of a stage's 64-byte blocks hold no mark and
+// some many, wherever their edges fall.
+class MixedTexts {
+ public:
+  // Each piece of `rare` stands in for one piece in 64.
+  explicit MixedTexts(std::vector<std::string_view> pieces, std::vector<std::string_view> rare = {})
+      : pieces_(std::move(pieces)), rare_(std::move(rare)) {}
+
+  std::string Next(int n) {
+    constexpr std::string_view kMarks[] = {"'", "[]", "'\"[]"};
+    const std::string_view marks = kMarks[n % 3];
+    const std::size_t length = Random() % 300;
+    const std::uint32_t markOdds = 2 + static_cast<std::uint32_t>(n % 60);
+    std::string text;
+    while (text.size() < length) {
+      const std::uint32_t r = Random();
+      if (r % markOdds == 0) {
+        text.push_back(marks[(r / markOdds) % marks.size()]);
+      } else if (!rare_.empty() && (r >> 4) % 64 == 0) {
+        text.append(rare_[(r >> 10) % rare_.size()]);
+      } else {
+        text.append(pieces_[r % pieces_.size()]);
+      }
+    }
+    return text;
+  }
+
+ private:
+  std::uint32_t Random() {
+    seed_ = seed_ * 1103515245u + 12345u;
+    return seed_ >> 8;
+  }
+
+  std::vector<std::string_view> pieces_;
+  std::vector<std::string_view> rare_;
+  std::uint32_t seed_ = 12345;
+};
 
 class BreakClausesTest : public EngineTest {
  protected:
@@ -58,6 +101,33 @@ TEST_F(BreakClausesTest, AtMostThirtyAreBrokenAndQuotedOnesDoNotCount) {
     expected += (i < 30 ? "\nWHERE x" : " WHERE x");
   }
   EXPECT_EQ(Break(" WHERE ", text), expected);
+}
+
+// The stage judges long stretches of the text a block at a time; a plain
+// walk with the quote rule must agree with it wherever the marks fall.
+TEST_F(BreakClausesTest, AgreesWithAPlainWalkOnMixedTexts) {
+  const auto plainWalk = [](std::string text, std::string_view token) {
+    text.append(token.size(), ' ');
+    bool inQuote = false;
+    bool inDoubleQuote = false;
+    bool inBracket = false;
+    std::size_t scanned = 0;
+    int broken = 0;
+    for (std::size_t at = 0; at + token.size() <= text.size() && broken < 30; ++at) {
+      if (UpperCopy(std::string_view(text).substr(at, token.size())) != token) continue;
+      while (scanned < at) StepQuotes(inQuote, inDoubleQuote, inBracket, text[scanned++], '[', ']');
+      if (inQuote || inDoubleQuote || inBracket) continue;
+      text[at] = '\n';
+      ++broken;
+    }
+    return std::string(Clipped(text));
+  };
+  MixedTexts texts({"ab", " ", "x", "\n", "[c]", "[d e]"}, {" WHERE ", " where "});
+  for (int n = 0; n < 400; ++n) {
+    const std::string text = texts.Next(n);
+    SCOPED_TRACE(testing::PrintToString(text));
+    ASSERT_EQ(Break(" WHERE ", text), plainWalk(text, " WHERE "));
+  }
 }
 
 class WrapLinesTest : public EngineTest {
@@ -254,26 +324,9 @@ TEST_F(DropQuotedBreaksTest, AgreesWithAPlainWalkOnMixedTexts) {
     }
     return out;
   };
-  // Mostly letters and line breaks, with the marks rarer or denser from one
-  // text to the next, so that some blocks hold none and some many.
-  std::uint32_t seed = 12345;
-  const auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 8;
-  };
-  constexpr std::string_view kMarks = "'\"[]";
+  MixedTexts texts({"a", "b", " ", "\r", "\n", "x", "y", "z"});
   for (int n = 0; n < 400; ++n) {
-    const std::size_t length = next() % 300;
-    const std::uint32_t markOdds = 2 + n % 60;
-    std::string text;
-    for (std::size_t i = 0; i < length; ++i) {
-      const std::uint32_t r = next();
-      if (r % markOdds == 0) {
-        text.push_back(kMarks[(r / markOdds) % (n % 3 == 0 ? 1 : kMarks.size())]);
-      } else {
-        text.push_back("ab \r\nxyz"[r % 8]);
-      }
-    }
+    const std::string text = texts.Next(n);
     SCOPED_TRACE(testing::PrintToString(text));
     ASSERT_EQ(Drop(text), plainWalk(Clipped(text)));
   }
