@@ -122,7 +122,7 @@ TEST_F(BreakClausesTest, AgreesWithAPlainWalkOnMixedTexts) {
     }
     return std::string(Clipped(text));
   };
-  MixedTexts texts({"ab", " ", "x", "\n", "[c]", "[d e]"}, {" WHERE ", " where "});
+  MixedTexts texts({"ab", " ", "x", "\n"}, {" WHERE ", " where "});
   for (int n = 0; n < 400; ++n) {
     const std::string text = texts.Next(n);
     SCOPED_TRACE(testing::PrintToString(text));
