@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
@@ -73,19 +74,13 @@ class ByteSet {
   // the sets.
   template <std::size_t N>
   static std::array<std::uint64_t, N> Match64(const char* p, const std::array<const ByteSet*, N>& sets) {
-    std::array<std::uint64_t, N> masks{};
 #ifdef MORWICK_BYTE_SCAN_SSE2
     const bool wide = std::all_of(sets.begin(), sets.end(), [](const ByteSet* set) {
       return set->count_ != 0 && set->count_ <= kMaxBytes;
     });
-    if (wide) {
-      for (unsigned part = 0; part < 64; part += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + part));
-        for (std::size_t k = 0; k < N; ++k) masks[k] |= std::uint64_t{sets[k]->Match(chunk)} << part;
-      }
-      return masks;
-    }
+    if (wide) return Match64Wide(p, sets, std::make_index_sequence<N>{});
 #endif
+    std::array<std::uint64_t, N> masks{};
     for (std::size_t k = 0; k < N; ++k) {
       for (std::size_t i = 0; i < 64; ++i) masks[k] |= std::uint64_t{sets[k]->Has(p[i])} << i;
     }
@@ -146,6 +141,24 @@ class ByteSet {
 
  private:
 #ifdef MORWICK_BYTE_SCAN_SSE2
+  template <std::size_t... K>
+  static std::array<std::uint64_t, sizeof...(K)> Match64Wide(const char* p,
+                                                             const std::array<const ByteSet*, sizeof...(K)>& sets,
+                                                             std::index_sequence<K...>) {
+    const __m128i chunks[4] = {
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)),
+    };
+    return {sets[K]->Match64(chunks)...};
+  }
+
+  std::uint64_t Match64(const __m128i (&chunks)[4]) const {
+    return std::uint64_t{Match(chunks[0])} | std::uint64_t{Match(chunks[1])} << 16 |
+           std::uint64_t{Match(chunks[2])} << 32 | std::uint64_t{Match(chunks[3])} << 48;
+  }
+
   // Bit i is set when byte i of the 16 at `p` is in the set.
   unsigned Match(const char* p) const { return Match(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); }
   unsigned Match(__m128i chunk) const {
