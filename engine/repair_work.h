@@ -96,14 +96,7 @@ class NulBuffer {
 struct StageScratch {
   std::string upper;  // an upper-case copy of the text
   std::string text;   // a new text being built before it is stored
-  std::string values;  // the values a substitution puts in, one after another
   std::vector<int> positions;
-  struct Piece {
-    bool value;  // from `values`, else from the text as it stood
-    std::size_t from;
-    std::size_t length;
-  };
-  std::vector<Piece> pieces;
 };
 
 // The one record a repair works on. The shell owns it for the life of the

@@ -1,8 +1,8 @@
 #include "substitute.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
-#include <vector>
 
 #include "byte_scan.h"
 
@@ -13,74 +13,50 @@ namespace {
 constexpr std::size_t kPlaceholderReach = 11;
 
 // The text to the right of the scan as it stands after the replacements
-// made so far: pieces of the text as it was and values put in, the leftmost
-// piece last. The scan only ever adds on the left and a placeholder covers
-// a few characters, so every step touches a bounded number of pieces, and
-// the new text is built once at the end.
+// made so far, kept where the result is built. The scan only ever adds on
+// the left, so the result grows towards its front: a value once in is never
+// touched again, and what a placeholder reads to its right is simply the
+// front of what is built.
 class RightOfScan {
  public:
-  RightOfScan(std::string_view text, StageScratch& scratch)
-      : text_(text), values_(scratch.values), pieces_(scratch.pieces) {
-    values_.clear();
-    pieces_.clear();
+  RightOfScan(std::string_view text, std::string& storage) : text_(text), data_(storage) {
+    // A result rarely outgrows its text by much; room for a quarter more
+    // spares most repairs a move of everything built so far.
+    data_.resize(text.size() + text.size() / 4 + kPlaceholderReach);
+    front_ = data_.size();
   }
 
-  void PrependText(std::size_t from, std::size_t length) {
-    if (length == 0) return;
-    if (!pieces_.empty() && !pieces_.back().value && pieces_.back().from == from + length) {
-      pieces_.back().from = from;
-      pieces_.back().length += length;
-      return;
-    }
-    pieces_.push_back({false, from, length});
-  }
+  void PrependText(std::size_t from, std::size_t length) { Prepend(text_.substr(from, length)); }
+  void PrependValue(std::string_view value) { Prepend(value); }
 
-  void PrependValue(std::string_view value) {
-    if (value.empty()) return;
-    pieces_.push_back({true, values_.size(), value.size()});
-    values_.append(value);
-  }
-
-  void DropFront(std::size_t count) {
-    while (count != 0 && !pieces_.empty()) {
-      StageScratch::Piece& front = pieces_.back();
-      if (front.length > count) {
-        front.from += count;
-        front.length -= count;
-        return;
-      }
-      count -= front.length;
-      pieces_.pop_back();
-    }
-  }
+  void DropFront(std::size_t count) { front_ += std::min(count, data_.size() - front_); }
 
   // Copies up to `count` characters from the front; returns how many.
-  std::size_t Peek(char* out, std::size_t count) const {
-    std::size_t copied = 0;
-    for (auto it = pieces_.rbegin(); it != pieces_.rend() && copied < count; ++it) {
-      const std::string_view piece = View(*it).substr(0, count - copied);
-      piece.copy(out + copied, piece.size());
-      copied += piece.size();
-    }
-    return copied;
-  }
+  std::size_t Peek(char* out, std::size_t count) const { return Built().copy(out, count); }
 
-  void Build(std::string& out) const {
-    out.clear();
-    std::size_t length = 0;
-    for (const StageScratch::Piece& piece : pieces_) length += piece.length;
-    out.reserve(length);
-    for (auto it = pieces_.rbegin(); it != pieces_.rend(); ++it) out.append(View(*it));
-  }
+  std::string_view Built() const { return std::string_view(data_).substr(front_); }
 
  private:
-  std::string_view View(const StageScratch::Piece& piece) const {
-    return (piece.value ? std::string_view(values_) : text_).substr(piece.from, piece.length);
+  void Prepend(std::string_view part) {
+    if (part.size() > front_) Grow(part.size());
+    front_ -= part.size();
+    part.copy(data_.data() + front_, part.size());
+  }
+
+  // Moves what is built to the back of storage at least twice as large, so
+  // that a result of any length costs linear time.
+  void Grow(std::size_t needed) {
+    const std::size_t built = data_.size() - front_;
+    std::string larger(std::max(data_.size() * 2, built + needed + kPlaceholderReach), '\0');
+    const std::size_t front = larger.size() - built;
+    Built().copy(larger.data() + front, built);
+    data_.swap(larger);
+    front_ = front;
   }
 
   std::string_view text_;
-  std::string& values_;
-  std::vector<StageScratch::Piece>& pieces_;
+  std::string& data_;  // what is built occupies data_[front_, end)
+  std::size_t front_ = 0;
 };
 
 }  // namespace
@@ -123,7 +99,7 @@ void SubstituteParms(RepairWork& work) {
   // placeholder is read on the text as it stands, values to its right
   // included. The last character cannot begin a placeholder, so the scan
   // starts one before it.
-  RightOfScan right(text, work.Scratch);
+  RightOfScan right(text, work.Scratch.text);
   std::size_t scanned = text.size();
   if (scanned != 0) right.PrependText(--scanned, 1);
   while (scanned != 0) {
@@ -160,9 +136,7 @@ void SubstituteParms(RepairWork& work) {
     right.PrependValue(work.PQ.Buffer().MyParm);
   }
 
-  std::string& out = work.Scratch.text;
-  right.Build(out);
-  work.ClipOut.Store(out);
+  work.ClipOut.Store(right.Built());
   work.TextLen = work.ClipOut.TextLen();
   work.Pos = 0;
 }

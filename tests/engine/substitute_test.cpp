@@ -76,6 +76,10 @@ TEST_F(SubstituteTest, TheTextAsItStandsIsRead) {
       {"a value's digit completes the placeholder before it", {{1, "a"}, {2, "5"}, {15, "F"}}, "@P1@P2", "F"},
       {"an empty value removes just its placeholder", {{1, "a"}, {2, ""}}, "@P1@P2x", "ax"},
       {"values put in side by side", {{1, "x@P2"}, {2, "y"}}, "@P1@P2@P1", "x@P2yx@P2"},
+      // The result outgrows the room first kept for it just before the
+      // placeholder to the left reads the value's digit.
+      {"a digit read across a move of the result", {{1, "a"}, {2, "5" + std::string(40, 'x')}, {15, "F"}}, "@P1@P2",
+       "F" + std::string(40, 'x')},
   };
   for (const SubstituteCase& c : cases) Verify(c);
 }
