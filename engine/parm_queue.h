@@ -29,7 +29,10 @@ class ParmQueue {
   ParmEntry& Buffer() { return buffer_; }
   const ParmEntry& Buffer() const { return buffer_; }
 
-  void Empty() { entries_.clear(); }
+  void Empty() {
+    entries_.clear();
+    chars_.clear();
+  }
   void Clear() {
     buffer_.ParmNo = 0;
     buffer_.MyParm.clear();
@@ -46,10 +49,52 @@ class ParmQueue {
   bool FindByNumber();
 
   std::string_view Error() const { return error_; }
-  const std::vector<ParmEntry>& Entries() const { return entries_; }
+
+  // The entries in queue order, each read out as a copy.
+  class EntryList {
+   public:
+    class Iterator {
+     public:
+      ParmEntry operator*() const { return queue_->Read(index_); }
+      Iterator& operator++() {
+        ++index_;
+        return *this;
+      }
+      bool operator==(const Iterator& other) const = default;
+
+     private:
+      friend class EntryList;
+      Iterator(const ParmQueue* queue, std::size_t index) : queue_(queue), index_(index) {}
+      const ParmQueue* queue_;
+      std::size_t index_;
+    };
+
+    std::size_t size() const { return queue_->entries_.size(); }
+    ParmEntry operator[](std::size_t i) const { return queue_->Read(i); }
+    Iterator begin() const { return {queue_, 0}; }
+    Iterator end() const { return {queue_, size()}; }
+
+   private:
+    friend class ParmQueue;
+    explicit EntryList(const ParmQueue* queue) : queue_(queue) {}
+    const ParmQueue* queue_;
+  };
+  EntryList Entries() const { return EntryList(this); }
 
  private:
-  std::vector<ParmEntry> entries_;
+  // A value lives in chars_, the one store of every value's characters, so
+  // a queue of a million short values costs sixteen bytes each beyond them.
+  struct Stored {
+    std::int32_t number;
+    std::uint32_t length;
+    std::size_t at;
+  };
+
+  std::string_view Text(const Stored& e) const { return std::string_view(chars_).substr(e.at, e.length); }
+  ParmEntry Read(std::size_t i) const { return {entries_[i].number, std::string(Text(entries_[i]))}; }
+
+  std::vector<Stored> entries_;
+  std::string chars_;
   ParmEntry buffer_;
   std::string_view error_;
   std::size_t limit_ = static_cast<std::size_t>(-1);

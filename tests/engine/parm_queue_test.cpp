@@ -68,6 +68,33 @@ TEST(ParmQueueTest, LongValueIsKeptWhole) {
   EXPECT_EQ(q.Buffer().MyParm, value);
 }
 
+// Every value shares one store that moves as it grows; each must still read
+// back whole, empty and long ones among them, once sorted and after a new
+// reading has started.
+TEST(ParmQueueTest, ValuesReadBackWholeAfterTheirStoreMoves) {
+  const auto valueOf = [](int n) {
+    return n % 7 == 0 ? std::string() : std::string(static_cast<std::size_t>(n % 40), char('a' + n % 26));
+  };
+  ParmQueue q;
+  for (int round = 0; round < 2; ++round) {
+    q.Empty();
+    for (int n = 2000; n >= 1; --n) AppendValue(q, n, valueOf(n + round));
+    q.SortByNumber();
+    ASSERT_EQ(q.Count(), 2000u);
+    int expected = 1;
+    for (const ParmEntry& e : q.Entries()) {
+      EXPECT_EQ(e.ParmNo, expected);
+      EXPECT_EQ(e.MyParm, valueOf(expected + round));
+      ++expected;
+    }
+    for (int n = 1; n <= 2000; n += 37) {
+      q.Buffer().ParmNo = n;
+      ASSERT_TRUE(q.FindByNumber());
+      EXPECT_EQ(q.Buffer().MyParm, valueOf(n + round));
+    }
+  }
+}
+
 TEST(ParmQueueTest, FailedAppendAddsNothing) {
   ParmQueue q(1);
   AppendValue(q, 1, "a");
