@@ -36,6 +36,21 @@ class TokenMatch {
     possible_ = clipped.size() <= length_;
     padded_.assign(length_, ' ');
     if (possible_) padded_.replace(0, clipped.size(), clipped);
+    probed_ = possible_ ? std::min(length_, kProbed) : 0;
+    for (std::size_t i = 0; i < probed_; ++i) probes_[i] = EitherCase(padded_[i]);
+  }
+
+  // How far past a block Candidates reads.
+  static constexpr std::size_t kProbed = 3;
+
+  // Bit i is set where a match may begin at byte i of the 64 at `p`, judged
+  // by the token's first characters; the 64 + kProbed - 1 bytes from `p`
+  // must be readable.
+  std::uint64_t Candidates(const char* p) const {
+    if (probed_ == 0) return 0;
+    std::uint64_t mask = ~std::uint64_t{0};
+    for (std::size_t i = 0; i < probed_ && mask != 0; ++i) mask &= ByteSet::Match64<1>(p + i, {&probes_[i]})[0];
+    return mask;
   }
 
   // The bytes of which one stands `LeadOffset()` characters into every
@@ -60,6 +75,8 @@ class TokenMatch {
   std::size_t length_;
   bool possible_;
   std::string padded_;
+  std::size_t probed_ = 0;
+  std::array<ByteSet, kProbed> probes_;
 };
 
 // The last character that is not a space at or before a position, for
@@ -255,7 +272,64 @@ void WrapLines(RepairWork& work) {
   // and looking for it again would read the whole line once per such place.
   const ByteSet* lastSet = nullptr;
   std::size_t lastStop = ByteSet::npos;
+
+  // A block of 64 bytes where no match may begin, or whose lines stay short
+  // of the limit, can take no break: only the flags, the depth and the
+  // length of the line change, and where its marks are few enough they are
+  // worked out for the whole block at once. Scanning backwards, a byte
+  // lies in a literal when an odd number of quotes stands to its right, and
+  // the leftmost bracket decides whether the scan is in a name.
+  static const ByteSet kQuote{'\''};
+  static const ByteSet kDoubleQuote{'"'};
+  static const ByteSet kCloseBracket{']'};
+  static const ByteSet kOpenBracket{'['};
+  static const ByteSet kLineFeed{'\n'};
+  static const ByteSet kParens{'(', ')'};
+  constexpr std::size_t kBlock = 64;
+  const auto passBlock = [&](std::size_t blockEnd) {
+    const std::size_t at = blockEnd - kBlock;
+    const char* block = text.data() + at;
+    if (runLen + static_cast<std::int32_t>(kBlock) >= lineLimit && token.Candidates(block) != 0) return false;
+    const auto [quotes, doubleQuotes, closes, opens, lineFeeds, parens] = ByteSet::Match64<6>(
+        block, {&kQuote, &kDoubleQuote, &kCloseBracket, &kOpenBracket, &kLineFeed, &kParens});
+    const std::uint64_t brackets = closes | opens;
+    if (doubleQuotes != 0) return false;
+    std::uint64_t ends = 0;  // line feeds that end a line
+    if (quotes != 0) {
+      if ((brackets | parens) != 0) return false;
+      std::uint64_t quotedRight = quotes ^ (quotes >> 1);
+      quotedRight ^= quotedRight >> 2;
+      quotedRight ^= quotedRight >> 4;
+      quotedRight ^= quotedRight >> 8;
+      quotedRight ^= quotedRight >> 16;
+      quotedRight ^= quotedRight >> 32;
+      if (inQuote) quotedRight = ~quotedRight;
+      ends = inDoubleQuote ? 0 : lineFeeds & ~quotedRight;
+      inQuote ^= (std::popcount(quotes) & 1) != 0;
+    } else if (inQuote || inDoubleQuote) {
+      // Nothing but a quote of its own kind ends a literal or a name.
+    } else {
+      if (parens != 0 && (brackets != 0 || !inBracket)) return false;
+      ends = lineFeeds;
+      if (brackets != 0) inBracket = ((closes >> std::countr_zero(brackets)) & 1) != 0;
+    }
+    runLen = ends != 0 ? static_cast<std::int32_t>(std::countr_zero(ends))
+                       : runLen + static_cast<std::int32_t>(kBlock);
+    return true;
+  };
+  // Where a block was last found to need a stop at a time.
+  std::size_t stepFrom = text.size();
+
   for (std::size_t unscanned = text.size(); unscanned != 0; --unscanned) {
+    while (unscanned >= kBlock && unscanned <= stepFrom && unscanned + TokenMatch::kProbed <= text.size() + 1) {
+      if (!passBlock(unscanned)) {
+        stepFrom = unscanned - kBlock;
+        break;
+      }
+      unscanned -= kBlock;
+      lastSet = nullptr;
+    }
+    if (unscanned == 0) break;
     const ByteSet& set = kStops.For(inQuote, inDoubleQuote, inBracket);
     if (&set != lastSet || (lastStop != ByteSet::npos && lastStop >= unscanned)) {
       lastSet = &set;

@@ -12,27 +12,28 @@
 namespace morwick::test {
 namespace {
 
-// Texts of about 300 characters or fewer made of `pieces`, with quotes and
+// Texts of about `longest` characters or fewer made of `pieces`, with quotes and
 // brackets rarer or denser from one text to the next (single quotes only,
 // brackets only, or every mark), so that some of a stage's 64-byte blocks hold no mark and
 // some many, wherever their edges fall.
 class MixedTexts {
  public:
-  // Each piece of `rare` stands in for one piece in 64.
-  explicit MixedTexts(std::vector<std::string_view> pieces, std::vector<std::string_view> rare = {})
-      : pieces_(std::move(pieces)), rare_(std::move(rare)) {}
+  // A piece of `rare` stands in for one piece in `rareOdds`.
+  explicit MixedTexts(std::vector<std::string_view> pieces, std::vector<std::string_view> rare = {},
+                      std::size_t longest = 300, std::uint32_t rareOdds = 64)
+      : pieces_(std::move(pieces)), rare_(std::move(rare)), longest_(longest), rareOdds_(rareOdds) {}
 
   std::string Next(int n) {
     constexpr std::string_view kMarks[] = {"'", "[]", "'\"[]"};
     const std::string_view marks = kMarks[n % 3];
-    const std::size_t length = Random() % 300;
+    const std::size_t length = Random() % longest_;
     const std::uint32_t markOdds = 2 + static_cast<std::uint32_t>(n % 60);
     std::string text;
     while (text.size() < length) {
       const std::uint32_t r = Random();
       if (r % markOdds == 0) {
         text.push_back(marks[(r / markOdds) % marks.size()]);
-      } else if (!rare_.empty() && (r >> 4) % 64 == 0) {
+      } else if (!rare_.empty() && (r >> 4) % rareOdds_ == 0) {
         text.append(rare_[(r >> 10) % rare_.size()]);
       } else {
         text.append(pieces_[r % pieces_.size()]);
@@ -49,6 +50,8 @@ class MixedTexts {
 
   std::vector<std::string_view> pieces_;
   std::vector<std::string_view> rare_;
+  std::size_t longest_;
+  std::uint32_t rareOdds_;
   std::uint32_t seed_ = 12345;
 };
 
@@ -213,6 +216,74 @@ TEST_F(WrapLinesTest, LongestRunBoundsWhatAPassCounts) {
     SetStatement(c.text);
     Wrap(" ", 0, static_cast<int>(c.longest) + 1);
     EXPECT_EQ(Out(), c.text);
+  }
+}
+
+// The stage passes whole blocks where no break can go; a plain walk from
+// the right, a character at a time, must agree with it on every pass.
+TEST_F(WrapLinesTest, AgreesWithAPlainWalkOnMixedTexts) {
+  struct Pass {
+    std::string_view token;
+    int tail;
+  };
+  const auto plainWalk = [](std::string text, Pass pass, int limit) {
+    const std::string_view clipped = Clipped(pass.token);
+    const bool commaOrSpace = clipped.empty() || clipped == ",";
+    std::string padded(static_cast<std::size_t>(pass.tail) + 1, ' ');
+    if (clipped.size() > padded.size()) return text;
+    padded.replace(0, clipped.size(), clipped);
+    const auto tokenAt = [&](std::size_t index) {
+      for (std::size_t i = 0; i < padded.size(); ++i) {
+        const char c = index + i < text.size() ? text[index + i] : ' ';
+        if (UpperAscii(c) != padded[i]) return false;
+      }
+      return true;
+    };
+    bool inQuote = false;
+    bool inDoubleQuote = false;
+    bool inBracket = false;
+    std::uint8_t depth = 0;
+    int runLen = 0;
+    std::vector<std::size_t> breaks;
+    for (std::size_t pos = text.size(); pos >= 1; --pos) {
+      const char c = text[pos - 1];
+      if (c == '\n' && !inQuote && !inDoubleQuote) {
+        runLen = 0;
+        continue;
+      }
+      ++runLen;
+      if (StepQuotes(inQuote, inDoubleQuote, inBracket, c, ']', '[')) continue;
+      if (c == ')') {
+        ++depth;
+      } else if (c == '(' && depth > 0) {
+        --depth;
+      }
+      if ((depth > 0 && commaOrSpace) || runLen < limit || !tokenAt(pos - 1) || pos <= 3) continue;
+      if (text.substr(pos - 3, 2) == "\n\t" || text.substr(pos - 4, 3) == "\n\t,") {
+        runLen = 0;
+        continue;
+      }
+      breaks.push_back(pos);
+      runLen = 0;
+    }
+    for (std::size_t pos : breaks) text.insert(pos - 1, "\n\t");
+    return text;
+  };
+  constexpr Pass kPasses[] = {{", ", 1}, {",", 0}, {" OR ", 3}, {" AND ", 4}, {" ", 0}};
+  MixedTexts texts({"ab", "cd", "ef", " "}, {" or ", " AND ", "\n", "\n\t", "(", ")", ", ", ","}, 600, 8);
+  for (int n = 0; n < 300; ++n) {
+    const std::string original = texts.Next(n);
+    for (const int limit : {8, 20, 80, 120}) {
+      std::string text = original;
+      for (const Pass& pass : kPasses) {
+        SCOPED_TRACE(testing::PrintToString(text) + " " + std::string(pass.token) + " " + std::to_string(limit));
+        const std::string expected = plainWalk(text, pass, limit);
+        SetStatement(text);
+        Wrap(pass.token, pass.tail, limit);
+        ASSERT_EQ(Out(), Clipped(expected));
+        text = Out();
+      }
+    }
   }
 }
 
