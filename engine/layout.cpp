@@ -456,13 +456,20 @@ void DropQuotedBreaks(RepairWork& work) {
   // goes a stop at a time.
   std::size_t stepUntil = 0;
   for (std::size_t i = 0; i < examined;) {
-    if (i >= stepUntil && !inDoubleQuote && !inBracket && i + kBlock <= examined) {
-      // A block outside names that holds no double quote or bracket: a
-      // single quote always flips the literal, so a byte lies inside one
-      // when an odd number of quotes stands before it, and the whole block
-      // is judged at once.
+    if (i >= stepUntil && !inDoubleQuote && i + kBlock <= examined) {
+      // Two kinds of block are judged whole. Outside literals, a block with
+      // no quote and no line break has nothing to drop, and its last
+      // bracket decides whether the scan ends it in a name. Outside names,
+      // a block with no double quote or bracket has its literals told by
+      // counting: a single quote always flips the literal, so a byte lies
+      // in one when an odd number of quotes stands before it.
       const auto [names, quotes, breaks] = ByteSet::Match64<3>(text.data() + i, {&kNameMarks, &kQuote, &kLineBreak});
-      if (names == 0) {
+      if (!inQuote && quotes == 0 && breaks == 0 && kStops.StepBlockForward(inQuote, inDoubleQuote, inBracket,
+                                                                             text.data() + i)) {
+        i += kBlock;
+        continue;
+      }
+      if (names == 0 && !inBracket) {
         std::uint64_t quoted = quotes ^ (quotes << 1);
         quoted ^= quoted << 2;
         quoted ^= quoted << 4;

@@ -106,22 +106,40 @@ void LayOut(RepairWork& work) {
 
 }  // namespace
 
-std::string TraceLine(std::string_view text, std::string_view more) {
+namespace {
+
+// The debug line into `line`, whose storage is reused.
+void BuildTraceLine(std::string& line, std::string_view text, std::string_view more) {
   more = Clipped(more);
   if (more.empty()) text = Clipped(text);
   // The debug channel takes a fixed buffer; a long line loses its end, line
   // break first. Nothing beyond what fits is read, however long the text.
   constexpr std::size_t kRoom = kTraceBufferSize - 1;
-  std::string line("KVZ-");
+  line.assign("KVZ-");
   line.append(text.substr(0, kRoom - line.size()));
   line.append(more.substr(0, kRoom - line.size()));
   line.append("\r\n");
   if (line.size() > kRoom) line.resize(kRoom);
+}
+
+}  // namespace
+
+std::string TraceLine(std::string_view text, std::string_view more) {
+  std::string line;
+  BuildTraceLine(line, text, more);
   return line;
 }
 
 void Trace(RepairHost& host, std::string_view text, std::string_view more) {
-  host.DebugOutput(TraceLine(text, more));
+  // A long text breaks at every comma, each break with its line: the line
+  // is built in storage kept from one to the next.
+  thread_local std::string line = [] {
+    std::string storage;
+    storage.reserve(kTraceBufferSize + 2);
+    return storage;
+  }();
+  BuildTraceLine(line, text, more);
+  host.DebugOutput(line);
 }
 
 void RepairSql(RepairWork& work) {

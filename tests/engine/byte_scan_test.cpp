@@ -67,8 +67,8 @@ std::size_t NaivePair(std::string_view text, std::size_t from, std::size_t end, 
 }
 
 TEST(ByteSetTest, FindsThePairsAPlainLoopFindsInEveryRange) {
-  std::string text(45, 'x');
-  for (std::size_t at : {0, 14, 15, 16, 30, 31, 43}) {
+  std::string text(150, 'x');
+  for (std::size_t at : {0, 14, 15, 16, 30, 31, 43, 62, 63, 64, 100, 127, 128, 147}) {
     text[at] = ' ';
     text[at + 1] = 'b';
   }
