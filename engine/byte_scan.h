@@ -17,6 +17,14 @@
 #define MORWICK_BYTE_SCAN_SSE2 1
 #endif
 
+// The block searches are a few instructions each and run once per 64 bytes
+// of every pass; a call around them would cost more than their work.
+#if defined(__GNUC__)
+#define MORWICK_ALWAYS_INLINE [[gnu::always_inline]] inline
+#else
+#define MORWICK_ALWAYS_INLINE inline
+#endif
+
 namespace morwick {
 
 class ByteSet {
@@ -73,7 +81,7 @@ class ByteSet {
   // must be readable, is in that set. Each 16 bytes are loaded once for all
   // the sets.
   template <std::size_t N>
-  static std::array<std::uint64_t, N> Match64(const char* p, const std::array<const ByteSet*, N>& sets) {
+  MORWICK_ALWAYS_INLINE static std::array<std::uint64_t, N> Match64(const char* p, const std::array<const ByteSet*, N>& sets) {
 #ifdef MORWICK_BYTE_SCAN_SSE2
     const bool wide = std::all_of(sets.begin(), sets.end(), [](const ByteSet* set) {
       return set->count_ != 0 && set->count_ <= kMaxBytes;
@@ -147,7 +155,7 @@ class ByteSet {
  private:
 #ifdef MORWICK_BYTE_SCAN_SSE2
   template <std::size_t... K>
-  static std::array<std::uint64_t, sizeof...(K)> Match64Wide(const char* p,
+  MORWICK_ALWAYS_INLINE static std::array<std::uint64_t, sizeof...(K)> Match64Wide(const char* p,
                                                              const std::array<const ByteSet*, sizeof...(K)>& sets,
                                                              std::index_sequence<K...>) {
     const __m128i chunks[4] = {
@@ -159,14 +167,14 @@ class ByteSet {
     return {sets[K]->Match64(chunks)...};
   }
 
-  std::uint64_t Match64(const __m128i (&chunks)[4]) const {
+  MORWICK_ALWAYS_INLINE std::uint64_t Match64(const __m128i (&chunks)[4]) const {
     return std::uint64_t{Match(chunks[0])} | std::uint64_t{Match(chunks[1])} << 16 |
            std::uint64_t{Match(chunks[2])} << 32 | std::uint64_t{Match(chunks[3])} << 48;
   }
 
   // Bit i is set when byte i of the 16 at `p` is in the set.
-  unsigned Match(const char* p) const { return Match(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); }
-  unsigned Match(__m128i chunk) const {
+  MORWICK_ALWAYS_INLINE unsigned Match(const char* p) const { return Match(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); }
+  MORWICK_ALWAYS_INLINE unsigned Match(__m128i chunk) const {
     __m128i hit = _mm_cmpeq_epi8(chunk, each_[0]);
     for (std::size_t i = 1; i < count_; ++i) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(chunk, each_[i]));
     return static_cast<unsigned>(_mm_movemask_epi8(hit));
