@@ -49,6 +49,8 @@ class ByteSet {
     ++count_;
   }
 
+  bool Empty() const { return count_ == 0; }
+
   bool Has(char b) const {
     const auto u = static_cast<unsigned char>(b);
     return (bits_[u / 64] >> (u % 64)) & 1;

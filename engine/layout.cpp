@@ -102,6 +102,91 @@ class LastNonSpace {
   int found_ = 1;
 };
 
+// The stops of a scan from right to left, found 64 bytes at a time: the
+// marks of one block are worked out once for every state of the flags and
+// for the token's lead, so a scan that stops every few characters and
+// changes its set at every bracket reads each block once.
+class BackwardStops {
+ public:
+  // What a scan stops at: the stops of each state of the flags, then the
+  // bytes a match may hold at its lead.
+  enum Kind : std::size_t { kInQuote, kInDoubleQuote, kInBracket, kOutside, kLead, kKinds };
+
+  BackwardStops(std::string_view text, const ByteSet& lead) : text_(text), lead_(lead) {}
+
+  static Kind For(bool inQuote, bool inDoubleQuote, bool inBracket) {
+    return inQuote ? kInQuote : inDoubleQuote ? kInDoubleQuote : inBracket ? kInBracket : kOutside;
+  }
+
+  // The last index in [from, end) that is a stop of `kind`, or npos.
+  std::size_t Last(Kind kind, std::size_t from, std::size_t end) {
+    while (end > from) {
+      const std::size_t start = (end - 1) / kBlock * kBlock;
+      std::uint64_t mask = Load(start)[kind];
+      const std::size_t top = end - start;  // bits below this count
+      if (top < kBlock) mask &= (std::uint64_t{1} << top) - 1;
+      if (from > start) mask &= ~std::uint64_t{0} << (from - start);
+      if (mask != 0) return start + 63 - static_cast<std::size_t>(std::countl_zero(mask));
+      end = start;
+    }
+    return ByteSet::npos;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 64;
+
+  using Masks = std::array<std::uint64_t, kKinds>;
+
+  // The scan asks for stops near it and for the lead some way to its left,
+  // so a few blocks are kept, each in the place its number gives it.
+  const Masks& Load(std::size_t start) {
+    Kept& kept = kept_[start / kBlock % kept_.size()];
+    if (kept.start != start) {
+      kept.start = start;
+      Find(start, kept.masks);
+    }
+    return kept.masks;
+  }
+
+  void Find(std::size_t start, Masks& masks) const {
+    const char* block = text_.data() + start;
+    std::array<char, kBlock> padded;
+    if (start + kBlock > text_.size()) {
+      // NUL is in no set here: the token, a NUL-ended text, never holds one.
+      padded.fill('\0');
+      std::memcpy(padded.data(), block, text_.size() - start);
+      block = padded.data();
+    }
+    static const ByteSet kQuote{'\''};
+    static const ByteSet kDoubleQuote{'"'};
+    static const ByteSet kOpens{']'};
+    static const ByteSet kCloses{'['};
+    static const ByteSet kLineFeed{'\n'};
+    static const ByteSet kParens{'(', ')'};
+    // A token that can match nowhere has no lead to look for.
+    static const ByteSet kNothing{'\0'};
+    const auto [quotes, doubleQuotes, opens, closes, lineFeeds, parens, lead] = ByteSet::Match64<7>(
+        block, {&kQuote, &kDoubleQuote, &kOpens, &kCloses, &kLineFeed, &kParens, lead_.Empty() ? &kNothing : &lead_});
+    // Scanning backwards, "]" opens a bracketed name and "[" closes it; a
+    // line feed ends a line outside literals, parentheses count outside
+    // names.
+    masks[kInQuote] = quotes;
+    masks[kInDoubleQuote] = quotes | doubleQuotes;
+    masks[kInBracket] = quotes | doubleQuotes | closes | lineFeeds;
+    masks[kOutside] = quotes | doubleQuotes | opens | lineFeeds | parens;
+    masks[kLead] = lead;
+  }
+
+  struct Kept {
+    std::size_t start = ByteSet::npos;
+    Masks masks{};
+  };
+
+  std::string_view text_;
+  const ByteSet& lead_;
+  std::array<Kept, 4> kept_;
+};
+
 // The index of the token's character that a text is least likely to hold:
 // a letter rare in English words, else the first character.
 std::size_t RarestLetterAt(std::string_view token) {
@@ -251,9 +336,9 @@ void WrapLines(RepairWork& work) {
   // once and stops only where a character can change something: a line
   // break, a quote, a bracket or a parenthesis, as far as they count where
   // the scan stands, and a place where the token may begin.
-  static const QuoteStops kStops(']', '[', "", "\n", "\n()");
   const ByteSet lead = token.Lead();
   const std::size_t leadOffset = token.LeadOffset();
+  BackwardStops stops(text, lead);
 
   // The scan runs right to left and a break only ever goes in to the right
   // of what is still to be scanned, so every break is found on the text as
@@ -270,7 +355,7 @@ void WrapLines(RepairWork& work) {
   // The nearest stop to the left is remembered: when the scan halts at a
   // place where the token may begin, the stop beyond it is still the same,
   // and looking for it again would read the whole line once per such place.
-  const ByteSet* lastSet = nullptr;
+  BackwardStops::Kind lastKind = BackwardStops::kKinds;
   std::size_t lastStop = ByteSet::npos;
 
   // A block of 64 bytes where no match may begin, or whose lines stay short
@@ -327,13 +412,13 @@ void WrapLines(RepairWork& work) {
         break;
       }
       unscanned -= kBlock;
-      lastSet = nullptr;
+      lastKind = BackwardStops::kKinds;
     }
     if (unscanned == 0) break;
-    const ByteSet& set = kStops.For(inQuote, inDoubleQuote, inBracket);
-    if (&set != lastSet || (lastStop != ByteSet::npos && lastStop >= unscanned)) {
-      lastSet = &set;
-      lastStop = set.FindLast(text, 0, unscanned);
+    const BackwardStops::Kind kind = BackwardStops::For(inQuote, inDoubleQuote, inBracket);
+    if (kind != lastKind || (lastStop != ByteSet::npos && lastStop >= unscanned)) {
+      lastKind = kind;
+      lastStop = stops.Last(kind, 0, unscanned);
     }
     std::size_t stop = lastStop;
     if (!inQuote && !inDoubleQuote && !inBracket && !(parenDepth > 0 && commaOrSpace)) {
@@ -343,7 +428,8 @@ void WrapLines(RepairWork& work) {
       const auto left = static_cast<std::ptrdiff_t>(unscanned);
       const auto end = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(left + runLen - lineLimit + 1, 0, left));
       if (end > from) {
-        const std::size_t at = lead.FindLast(text, from + leadOffset, std::min(end + leadOffset, text.size()));
+        const std::size_t at =
+            stops.Last(BackwardStops::kLead, from + leadOffset, std::min(end + leadOffset, text.size()));
         if (at != ByteSet::npos) stop = at - leadOffset;
       }
     }
@@ -417,17 +503,39 @@ std::size_t LongestWrapRun(std::string_view text) {
   // stands to its right. Double quotes make the judgement harder than it is
   // worth; any text that holds one may run its whole length.
   if (text.find('"') != std::string_view::npos) return text.size();
-  static const ByteSet kBreakOrQuote{'\n', '\''};
+  static const ByteSet kQuote{'\''};
+  static const ByteSet kLineFeed{'\n'};
+  constexpr std::size_t kBlock = 64;
   bool quoted = false;
   std::size_t longest = 0;
   std::size_t runEnd = text.size();
-  for (std::size_t at = kBreakOrQuote.FindLast(text, 0, text.size()); at != ByteSet::npos;
-       at = kBreakOrQuote.FindLast(text, 0, at)) {
-    if (text[at] == '\'') {
-      quoted = !quoted;
-    } else if (!quoted) {
+  const auto endRunsAt = [&](std::size_t start, std::uint64_t ends) {
+    for (; ends != 0; ends &= ~(std::uint64_t{1} << (63 - std::countl_zero(ends)))) {
+      const std::size_t at = start + 63 - static_cast<std::size_t>(std::countl_zero(ends));
       longest = std::max(longest, runEnd - at - 1);
       runEnd = at;
+    }
+  };
+  std::size_t end = text.size();
+  for (; end >= kBlock; end -= kBlock) {
+    const std::size_t start = end - kBlock;
+    const auto [quotes, lineFeeds] = ByteSet::Match64<2>(text.data() + start, {&kQuote, &kLineFeed});
+    // Bit i of this: an odd number of quotes from byte i to the block's end.
+    std::uint64_t quotedRight = quotes ^ (quotes >> 1);
+    quotedRight ^= quotedRight >> 2;
+    quotedRight ^= quotedRight >> 4;
+    quotedRight ^= quotedRight >> 8;
+    quotedRight ^= quotedRight >> 16;
+    quotedRight ^= quotedRight >> 32;
+    if (quoted) quotedRight = ~quotedRight;
+    endRunsAt(start, lineFeeds & ~quotedRight);
+    quoted ^= (std::popcount(quotes) & 1) != 0;
+  }
+  for (std::size_t at = end; at-- > 0;) {
+    if (text[at] == '\'') {
+      quoted = !quoted;
+    } else if (text[at] == '\n' && !quoted) {
+      endRunsAt(at, 1);
     }
   }
   return std::max(longest, runEnd);

@@ -217,6 +217,30 @@ TEST_F(WrapLinesTest, LongestRunBoundsWhatAPassCounts) {
     Wrap(" ", 0, static_cast<int>(c.longest) + 1);
     EXPECT_EQ(Out(), c.text);
   }
+
+  // Long texts are judged a block at a time; a plain walk from the right
+  // must agree.
+  const auto plainWalk = [](std::string_view text) {
+    if (text.find('"') != std::string_view::npos) return text.size();
+    bool quoted = false;
+    std::size_t longest = 0;
+    std::size_t runEnd = text.size();
+    for (std::size_t at = text.size(); at-- > 0;) {
+      if (text[at] == '\'') {
+        quoted = !quoted;
+      } else if (text[at] == '\n' && !quoted) {
+        longest = std::max(longest, runEnd - at - 1);
+        runEnd = at;
+      }
+    }
+    return std::max(longest, runEnd);
+  };
+  MixedTexts texts({"ab", " ", "x"}, {"\n", "\n\t"}, 600, 4);
+  for (int n = 0; n < 300; ++n) {
+    const std::string text = texts.Next(n);
+    SCOPED_TRACE(testing::PrintToString(text));
+    ASSERT_EQ(LongestWrapRun(text), plainWalk(text));
+  }
 }
 
 // The stage passes whole blocks where no break can go; a plain walk from
