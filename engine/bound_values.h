@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,7 @@ class BoundValues {
   // Empties the table for a new reading; what it had allocated is kept.
   void Reset(PlaceholderForm form, QuotedBy quotedBy, bool absentIsMissing = false) {
     entries_.clear();
+    chars_.clear();
     // A table grown for a large batch is not swept at every short repair.
     if (slots_.size() > kKeptSlots) {
       slots_.clear();
@@ -50,6 +53,16 @@ class BoundValues {
     boundCount_ = 0;
   }
 
+  // Room for `names` names and `characters` characters of names and values
+  // together, for a reader that knows them before it binds.
+  void Reserve(std::size_t names, std::size_t characters) {
+    entries_.reserve(names);
+    chars_.reserve(characters);
+    std::size_t slotCount = slots_.empty() ? 16 : slots_.size();
+    while ((names + 1) * 2 > slotCount) slotCount *= 2;
+    if (slotCount > slots_.size()) Grow(slotCount);
+  }
+
   // A name the statement may use and that something must speak of.
   void Declare(std::string_view name) { Slot(name); }
   // Something speaks of `name` without giving it a value (a variable,
@@ -59,17 +72,18 @@ class BoundValues {
   void Bind(std::string_view name, std::string_view value) {
     Entry& e = Slot(name);
     if (e.bound) return;
-    e.value.assign(value);
+    e.valueAt = Store(value);
+    e.valueLength = static_cast<std::uint32_t>(value.size());
     e.bound = true;
     e.spoken = true;
     ++boundCount_;
   }
 
-  Lookup Find(std::string_view name, const std::string** value) const {
+  Lookup Find(std::string_view name, std::string_view* value) const {
     const Entry* e = Existing(name);
     if (e == nullptr) return absentIsMissing_ ? Lookup::kMissing : Lookup::kStays;
     if (e->bound) {
-      *value = &e->value;
+      *value = Text(e->valueAt, e->valueLength);
       return Lookup::kValue;
     }
     return e->spoken ? Lookup::kStays : Lookup::kMissing;
@@ -80,11 +94,15 @@ class BoundValues {
   QuotedBy Quoted() const { return quotedBy_; }
 
  private:
+  // Names and values live in chars_, one store for them all, so a batch of
+  // a hundred thousand short names costs no allocation of its own per name.
   struct Entry {
-    std::string key;  // as first written; names compare with a to z folded
-    std::string value;
-    bool bound = false;
-    bool spoken = false;
+    std::size_t keyAt;  // the name as first written; names compare with a to z folded
+    std::size_t valueAt;
+    std::uint32_t keyLength;
+    std::uint32_t valueLength;
+    bool bound;
+    bool spoken;
   };
 
   static constexpr std::uint32_t kFree = 0xFFFFFFFF;
@@ -96,42 +114,55 @@ class BoundValues {
     return static_cast<std::size_t>(h ^ (h >> 29));
   }
 
+  std::string_view Text(std::size_t at, std::size_t length) const { return std::string_view(chars_).substr(at, length); }
+  std::string_view Key(const Entry& e) const { return Text(e.keyAt, e.keyLength); }
+
+  // Where `text` now stands in chars_. A text is at most an int long, so
+  // its length fits; one that did not would be refused, never cut.
+  std::size_t Store(std::string_view text) {
+    if (text.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("BoundValues: text too long");
+    const std::size_t at = chars_.size();
+    chars_.append(text);
+    return at;
+  }
+
   // Open addressing over indices into entries_: a batch of a hundred
-  // thousand names stays in two flat arrays, with no allocation per name
-  // beyond what a long name or value needs.
+  // thousand names stays in three flat arrays.
   const Entry* Existing(std::string_view name) const {
     if (slots_.empty()) return nullptr;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
       if (slots_[i] == kFree) return nullptr;
-      if (SameIgnoringCase(entries_[slots_[i]].key, name)) return &entries_[slots_[i]];
+      if (SameIgnoringCase(Key(entries_[slots_[i]]), name)) return &entries_[slots_[i]];
     }
   }
 
   Entry& Slot(std::string_view name) {
-    if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
+    if ((entries_.size() + 1) * 2 > slots_.size()) Grow(slots_.empty() ? 16 : slots_.size() * 2);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
       if (slots_[i] == kFree) {
-        slots_[i] = static_cast<std::uint32_t>(entries_.size());
-        entries_.push_back(Entry{std::string(name), {}, false, false});
+        const std::size_t keyAt = Store(name);
+        entries_.push_back(Entry{keyAt, 0, static_cast<std::uint32_t>(name.size()), 0, false, false});
+        slots_[i] = static_cast<std::uint32_t>(entries_.size() - 1);
         return entries_.back();
       }
-      if (SameIgnoringCase(entries_[slots_[i]].key, name)) return entries_[slots_[i]];
+      if (SameIgnoringCase(Key(entries_[slots_[i]]), name)) return entries_[slots_[i]];
     }
   }
 
-  void Grow() {
-    slots_.assign(slots_.empty() ? 16 : slots_.size() * 2, kFree);
+  void Grow(std::size_t slotCount) {
+    slots_.assign(slotCount, kFree);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t e = 0; e < entries_.size(); ++e) {
-      std::size_t i = Hash(entries_[e].key) & mask;
+      std::size_t i = Hash(Key(entries_[e])) & mask;
       while (slots_[i] != kFree) i = (i + 1) & mask;
       slots_[i] = static_cast<std::uint32_t>(e);
     }
   }
 
   std::vector<Entry> entries_;
+  std::string chars_;
   std::vector<std::uint32_t> slots_;  // a power of two long, never more than half full
   PlaceholderForm form_ = PlaceholderForm::kAtName;
   QuotedBy quotedBy_ = QuotedBy::kOddQuoteCount;

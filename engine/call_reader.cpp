@@ -181,6 +181,30 @@ void BindValues(BoundValues& values, const std::vector<std::string_view>& declar
   }
 }
 
+// What BindValues can add to the table at most, counted before it binds so
+// that a call of a hundred thousand values fills a table that never moves.
+struct Room {
+  std::size_t names = 0;
+  std::size_t characters = 0;
+};
+
+Room RoomToBind(const std::vector<std::string_view>& declared, const std::vector<CallArgument>& args,
+                std::size_t firstPositional, std::span<const std::string_view> ownNames) {
+  Room room{declared.size(), 0};
+  for (std::string_view name : declared) room.characters += name.size();
+  const std::size_t positional = PositionalCount(args);
+  for (std::size_t k = firstPositional, d = 0; k < positional && d < declared.size(); ++k, ++d) {
+    room.characters += args[k].value.size();
+  }
+  for (std::size_t k = positional; k < args.size(); ++k) {
+    const CallArgument& a = args[k];
+    if (a.name.empty() || IsOneOf(a.name, ownNames)) continue;
+    ++room.names;
+    room.characters += a.name.size() + a.value.size();
+  }
+  return room;
+}
+
 }  // namespace
 
 std::vector<CallArgument> ReadCallArguments(std::string_view text, std::size_t from, std::size_t* end) {
@@ -263,21 +287,24 @@ bool ReadCapturedCall(std::string_view text, std::string_view& statement, BoundV
   const CallArgument* params = Role(args, "PARAMS", proc.declarationsAt);
   if (params != nullptr && params->kind == CallArgument::Kind::kLiteral) declared = DeclaredNames(LiteralContent(params->value));
 
-  values.Reset(PlaceholderForm::kAtName, QuotedBy::kOddQuoteCount);
-  for (std::string_view name : declared) values.Declare(name);
-
-  if (proc.firstValueAt != 0) {
-    BindValues(values, declared, args, static_cast<std::size_t>(proc.firstValueAt - 1), proc.ownNames);
-    return true;
-  }
-
   // A prepared statement gets its values from the first sp_execute after it;
   // that call's first argument is the handle.
-  const WordFound execute = FindWord(text, listEnd, &kExecute, 1);
-  if (execute.at != kNone) {
-    const std::vector<CallArgument> executeArgs = ReadCallArguments(text, execute.at + kExecute.size());
-    BindValues(values, declared, executeArgs, 1, kExecuteOwnNames);
+  std::vector<CallArgument> executeArgs;
+  if (proc.firstValueAt == 0) {
+    const WordFound execute = FindWord(text, listEnd, &kExecute, 1);
+    if (execute.at != kNone) executeArgs = ReadCallArguments(text, execute.at + kExecute.size());
   }
+  const bool valuesHere = proc.firstValueAt != 0;
+  const std::vector<CallArgument>& given = valuesHere ? args : executeArgs;
+  const std::size_t firstPositional = valuesHere ? static_cast<std::size_t>(proc.firstValueAt - 1) : 1;
+  const std::span<const std::string_view> ownNames = valuesHere ? std::span<const std::string_view>(proc.ownNames)
+                                                                : std::span<const std::string_view>(kExecuteOwnNames);
+
+  values.Reset(PlaceholderForm::kAtName, QuotedBy::kOddQuoteCount);
+  const Room room = RoomToBind(declared, given, firstPositional, ownNames);
+  values.Reserve(room.names, room.characters);
+  for (std::string_view name : declared) values.Declare(name);
+  BindValues(values, declared, given, firstPositional, ownNames);
   return true;
 }
 

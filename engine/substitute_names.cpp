@@ -168,7 +168,7 @@ void SubstituteNames(RepairWork& work) {
       continue;
     }
     if (f.ordinal != 0) ordinalKey = std::to_string(f.ordinal);
-    const std::string* value = nullptr;
+    std::string_view value;
     const BoundValues::Lookup lookup = bound.Find(f.ordinal != 0 ? std::string_view(ordinalKey) : f.key, &value);
     if (lookup == BoundValues::Lookup::kStays) {
       ++i;
@@ -181,7 +181,7 @@ void SubstituteNames(RepairWork& work) {
       continue;
     }
     if (out.empty()) out.reserve(text.size());
-    out.append(text.substr(from, f.at - from)).append(*value);
+    out.append(text.substr(from, f.at - from)).append(value);
     from = f.at + f.length;
   }
 

@@ -115,10 +115,10 @@ void VerifyCall(const CallCase& c) {
   for (const std::string& lookup : c.lookups) {
     const std::size_t mark = lookup.find_first_of("=!~");
     const std::string name = lookup.substr(0, mark);
-    const std::string* value = nullptr;
+    std::string_view value;
     switch (values.Find(name, &value)) {
       case BoundValues::Lookup::kValue:
-        EXPECT_EQ(name + "=" + *value, lookup);
+        EXPECT_EQ(name + "=" + std::string(value), lookup);
         break;
       case BoundValues::Lookup::kMissing:
         EXPECT_EQ(name + "!", lookup);
@@ -273,18 +273,39 @@ TEST(BoundValuesTest, ManyNamesThenANewReading) {
     values.Declare("only_declared");
     EXPECT_EQ(values.BoundCount(), 3000u);
     for (int i = 0; i < 3000; i += 299) {
-      const std::string* value = nullptr;
+      std::string_view value;
       ASSERT_EQ(values.Find("P" + std::to_string(i), &value), BoundValues::Lookup::kValue);
-      EXPECT_EQ(*value, std::to_string(i + round));
+      EXPECT_EQ(value, std::to_string(i + round));
     }
-    const std::string* value = nullptr;
+    std::string_view value;
     EXPECT_EQ(values.Find("ONLY_DECLARED", &value), BoundValues::Lookup::kMissing);
     EXPECT_EQ(values.Find("p3000", &value), BoundValues::Lookup::kStays);
   }
   values.Reset(PlaceholderForm::kAtName, QuotedBy::kOddQuoteCount);
-  const std::string* value = nullptr;
+  std::string_view value;
   EXPECT_EQ(values.Find("p1", &value), BoundValues::Lookup::kStays);
   EXPECT_EQ(values.BoundCount(), 0u);
+}
+
+// Room asked for in the middle of a reading rehashes what is there, and a
+// reading that outgrows the room it asked for still finds every name.
+TEST(BoundValuesTest, RoomAskedForBeforeAndDuringAReading) {
+  BoundValues values;
+  values.Reset(PlaceholderForm::kAtName, QuotedBy::kOddQuoteCount);
+  values.Reserve(2, 4);
+  for (int i = 0; i < 500; ++i) values.Bind("p" + std::to_string(i), std::string(static_cast<std::size_t>(i % 30), 'v'));
+  values.Reserve(5000, 100000);
+  for (int i = 500; i < 1000; ++i) values.Declare("p" + std::to_string(i));
+  EXPECT_EQ(values.BoundCount(), 500u);
+  for (int i = 0; i < 1000; i += 7) {
+    std::string_view value;
+    if (i < 500) {
+      ASSERT_EQ(values.Find("P" + std::to_string(i), &value), BoundValues::Lookup::kValue);
+      EXPECT_EQ(value, std::string(static_cast<std::size_t>(i % 30), 'v'));
+    } else {
+      EXPECT_EQ(values.Find("P" + std::to_string(i), &value), BoundValues::Lookup::kMissing);
+    }
+  }
 }
 
 }  // namespace
