@@ -37,6 +37,14 @@ class ByteSet {
     for (char b : bytes) Add(b);
   }
 
+  // The byte and, for a letter a to z, its other case.
+  static ByteSet EitherCase(char c) {
+    ByteSet set{c};
+    if (c >= 'A' && c <= 'Z') set.Add(static_cast<char>(c - 'A' + 'a'));
+    if (c >= 'a' && c <= 'z') set.Add(static_cast<char>(c - 'a' + 'A'));
+    return set;
+  }
+
   // Adding a byte already in the set changes nothing. Past kMaxBytes
   // different bytes the set is searched a byte at a time.
   void Add(char b) {

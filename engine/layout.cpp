@@ -18,14 +18,6 @@ namespace {
 constexpr int kBreaksPerKeyword = 30;
 constexpr std::string_view kLineBreak = "\n\t";
 
-// The byte and, for a letter, its other case.
-ByteSet EitherCase(char c) {
-  ByteSet set{c};
-  if (c >= 'A' && c <= 'Z') set.Add(static_cast<char>(c - 'A' + 'a'));
-  if (c >= 'a' && c <= 'z') set.Add(UpperAscii(c));
-  return set;
-}
-
 // The SearchTail + 1 characters of a text, upper-cased, compared with a
 // token once trailing spaces are ignored: the token padded with spaces to
 // that length, or no match at all when its clipped form is longer.
@@ -37,7 +29,7 @@ class TokenMatch {
     padded_.assign(length_, ' ');
     if (possible_) padded_.replace(0, clipped.size(), clipped);
     probed_ = possible_ ? std::min(length_, kProbed) : 0;
-    for (std::size_t i = 0; i < probed_; ++i) probes_[i] = EitherCase(padded_[i]);
+    for (std::size_t i = 0; i < probed_; ++i) probes_[i] = ByteSet::EitherCase(padded_[i]);
   }
 
   // How far past a block Candidates reads.
@@ -56,7 +48,7 @@ class TokenMatch {
   // The bytes of which one stands `LeadOffset()` characters into every
   // match: the first non-space of the token, in either case.
   ByteSet Lead() const {
-    return possible_ ? EitherCase(padded_[LeadOffset()]) : ByteSet{};
+    return possible_ ? ByteSet::EitherCase(padded_[LeadOffset()]) : ByteSet{};
   }
   std::size_t LeadOffset() const {
     const std::size_t k = padded_.find_first_not_of(' ');
@@ -265,8 +257,8 @@ void BreakClauses(RepairWork& work) {
   const std::size_t rarest = RarestLetterAt(token);
   const bool byPair = token.size() > 1;
   const std::size_t key = rarest == 0 ? 0 : rarest - 1;
-  const ByteSet keys = EitherCase(token[key]);
-  const ByteSet nextKeys = byPair ? EitherCase(token[key + 1]) : ByteSet{};
+  const ByteSet keys = ByteSet::EitherCase(token[key]);
+  const ByteSet nextKeys = byPair ? ByteSet::EitherCase(token[key + 1]) : ByteSet{};
   const auto matchesAt = [&](std::size_t at) {
     if (at + token.size() > text.size()) return false;
     for (std::size_t i = 0; i < token.size(); ++i) {

@@ -146,9 +146,9 @@ void RepairSql(RepairWork& work) {
   work.ValuesHidden = false;
   // A repair that takes no parameter part must not see the last one's.
   work.ParmText.Store({});
-  work.ClipOut.Store(work.ClipIn.View());
-  work.TextLen = work.ClipOut.TextLen();
-  if (work.TextLen < kShortestRepair) {
+  if (work.ClipIn.TextLen() < kShortestRepair) {
+    work.ClipOut.Store(work.ClipIn.View());
+    work.TextLen = work.ClipOut.TextLen();
     work.Host.ShowMessage(kNothingToFix);
     return;
   }
@@ -175,11 +175,14 @@ void RepairSql(RepairWork& work) {
       break;
   }
 
-  std::string& upper = work.Scratch.upper;
-  UpperCopyInto(upper, work.ClipOut.Text());
+  // Only this road starts from the whole text; the readers' roads start
+  // from the statement they took out, so the text is not copied for them.
+  work.ClipOut.Store(work.ClipIn.View());
+  work.TextLen = work.ClipOut.TextLen();
+
   work.Pos = 0;
   for (std::string_view opening : kOpenings) {
-    work.Pos = FirstOccurrence(upper, opening);
+    work.Pos = FirstOccurrenceIgnoringCase(work.ClipOut.Text(), opening);
     if (work.Pos != 0) break;
   }
   // Only a statement taken out of its literal has its quotes doubled; any

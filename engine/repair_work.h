@@ -28,6 +28,9 @@ std::string UpperCopy(std::string_view text);
 void UpperCopyInto(std::string& copy, std::string_view text);
 // Smallest 1-based position of `token` in `text`, or 0.
 int FirstOccurrence(std::string_view text, std::string_view token);
+// The same where a to z in `text` may stand in either case; `token` is in
+// upper case.
+int FirstOccurrenceIgnoringCase(std::string_view text, std::string_view token);
 // Equal once the shorter is extended with spaces.
 bool EqualPadded(std::string_view a, std::string_view b);
 
@@ -94,7 +97,6 @@ class NulBuffer {
 // repair allocates next to nothing once the record has seen a text of its
 // size. Each stage leaves it in any state; none keeps anything in it.
 struct StageScratch {
-  std::string upper;  // an upper-case copy of the text
   std::string text;   // a new text being built before it is stored
   std::vector<int> positions;
 };

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "byte_scan.h"
+
 namespace morwick {
 
 std::string_view Clipped(std::string_view text) {
@@ -54,6 +56,22 @@ int FirstOccurrence(std::string_view text, std::string_view token) {
   if (token.empty()) return 0;
   const std::size_t at = text.find(token);
   return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+int FirstOccurrenceIgnoringCase(std::string_view text, std::string_view token) {
+  if (token.empty()) return 0;
+  if (token.size() == 1) {
+    const std::size_t at = ByteSet::EitherCase(token[0]).FindFirst(text, 0, text.size());
+    return at == ByteSet::npos ? 0 : static_cast<int>(at) + 1;
+  }
+  // Candidates are found by the first two characters, without a copy of
+  // the text, then compared whole.
+  const ByteSet first = ByteSet::EitherCase(token[0]);
+  const ByteSet second = ByteSet::EitherCase(token[1]);
+  for (std::size_t at = 0; (at = ByteSet::FindFirstPair(text, at, text.size(), first, second)) != ByteSet::npos; ++at) {
+    if (SameIgnoringCase(text.substr(at, token.size()), token)) return static_cast<int>(at) + 1;
+  }
+  return 0;
 }
 
 bool EqualPadded(std::string_view a, std::string_view b) { return Clipped(a) == Clipped(b); }

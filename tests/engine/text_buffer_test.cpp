@@ -109,6 +109,31 @@ TEST(TextRulesTest, FirstOccurrence) {
   EXPECT_EQ(FirstOccurrence("ab", "abc"), 0);
 }
 
+// The opening of a statement literal is looked for in the text as it
+// stands, a to z in either case, with no upper-case copy of it.
+TEST(TextRulesTest, FirstOccurrenceIgnoringCase) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string_view token;
+    int expected;
+  };
+  const Case cases[] = {
+      {"either case", "exec p n'SeLeCt 1'", "N'SELECT", 8},
+      {"the first two agree but not the rest", "n'selec n'select", "N'SELECT", 9},
+      {"only a to z fold", "N'SELECT\xE4 N'SELECT\xC4", "N'SELECT\xC4", 11},
+      {"at the very end", "xx n'select", "N'SELECT", 4},
+      {"cut short by the end", "xx n'selec", "N'SELECT", 0},
+      {"far into a long text", std::string(100, 'x') + "N'update", "N'UPDATE", 101},
+      {"one character", "abC", "C", 3},
+      {"no token", "abc", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FirstOccurrenceIgnoringCase(c.text, c.token), c.expected);
+  }
+}
+
 TEST(TextRulesTest, TokenEndingInASpaceMatchesAtTheVeryEnd) {
   for (const std::size_t head : {0u, 20000u}) {
     SCOPED_TRACE(head);
