@@ -27,6 +27,28 @@
 
 namespace morwick {
 
+// Bit i is set when an odd number of the bits 0 to i of `marks` are: for a
+// block's quotes, whether byte i stands past an odd number of them.
+constexpr std::uint64_t OddUpTo(std::uint64_t marks) {
+  marks ^= marks << 1;
+  marks ^= marks << 2;
+  marks ^= marks << 4;
+  marks ^= marks << 8;
+  marks ^= marks << 16;
+  return marks ^ (marks << 32);
+}
+
+// Bit i is set when an odd number of the bits i to 63 of `marks` are: the
+// same seen from the block's end.
+constexpr std::uint64_t OddFrom(std::uint64_t marks) {
+  marks ^= marks >> 1;
+  marks ^= marks >> 2;
+  marks ^= marks >> 4;
+  marks ^= marks >> 8;
+  marks ^= marks >> 16;
+  return marks ^ (marks >> 32);
+}
+
 class ByteSet {
  public:
   static constexpr std::size_t kMaxBytes = 10;

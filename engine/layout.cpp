@@ -374,12 +374,7 @@ void WrapLines(RepairWork& work) {
     std::uint64_t ends = 0;  // line feeds that end a line
     if (quotes != 0) {
       if ((brackets | parens) != 0) return false;
-      std::uint64_t quotedRight = quotes ^ (quotes >> 1);
-      quotedRight ^= quotedRight >> 2;
-      quotedRight ^= quotedRight >> 4;
-      quotedRight ^= quotedRight >> 8;
-      quotedRight ^= quotedRight >> 16;
-      quotedRight ^= quotedRight >> 32;
+      std::uint64_t quotedRight = OddFrom(quotes);
       if (inQuote) quotedRight = ~quotedRight;
       ends = inDoubleQuote ? 0 : lineFeeds & ~quotedRight;
       inQuote ^= (std::popcount(quotes) & 1) != 0;
@@ -512,13 +507,7 @@ std::size_t LongestWrapRun(std::string_view text) {
   for (; end >= kBlock; end -= kBlock) {
     const std::size_t start = end - kBlock;
     const auto [quotes, lineFeeds] = ByteSet::Match64<2>(text.data() + start, {&kQuote, &kLineFeed});
-    // Bit i of this: an odd number of quotes from byte i to the block's end.
-    std::uint64_t quotedRight = quotes ^ (quotes >> 1);
-    quotedRight ^= quotedRight >> 2;
-    quotedRight ^= quotedRight >> 4;
-    quotedRight ^= quotedRight >> 8;
-    quotedRight ^= quotedRight >> 16;
-    quotedRight ^= quotedRight >> 32;
+    std::uint64_t quotedRight = OddFrom(quotes);
     if (quoted) quotedRight = ~quotedRight;
     endRunsAt(start, lineFeeds & ~quotedRight);
     quoted ^= (std::popcount(quotes) & 1) != 0;
@@ -570,12 +559,7 @@ void DropQuotedBreaks(RepairWork& work) {
         continue;
       }
       if (names == 0 && !inBracket) {
-        std::uint64_t quoted = quotes ^ (quotes << 1);
-        quoted ^= quoted << 2;
-        quoted ^= quoted << 4;
-        quoted ^= quoted << 8;
-        quoted ^= quoted << 16;
-        quoted ^= quoted << 32;
+        std::uint64_t quoted = OddUpTo(quotes);
         if (inQuote) quoted = ~quoted;
         for (std::uint64_t drop = breaks & quoted; drop != 0; drop &= drop - 1) {
           out.LeaveOut(i + static_cast<std::size_t>(std::countr_zero(drop)));
