@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace morwick {
@@ -18,6 +20,20 @@ constexpr bool IsNameCharacter(char c) {
   const auto u = static_cast<unsigned char>(c);
   return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '#' ||
          u == '$' || u >= 0x80;
+}
+
+// Every byte of `text` is below 128. Eight at a time: a value of a few
+// megabytes is looked at in one pass at about the speed of a copy.
+inline bool AllBelow128(std::string_view text) {
+  std::uint64_t tops = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    tops |= word;
+  }
+  for (; i < text.size(); ++i) tops |= static_cast<unsigned char>(text[i]);
+  return (tops & 0x8080808080808080ull) == 0;
 }
 
 // `a` and `b` agree once a to z are upper-cased in both.

@@ -152,10 +152,7 @@ bool GivesNoValue(const CallArgument& a) {
 // parser of assignments has always done; other characters keep the N, or
 // they would not survive as a varchar.
 std::string_view NamedValueText(const CallArgument& a) {
-  if (a.kind != CallArgument::Kind::kLiteral || a.value[0] != 'N') return a.value;
-  for (char c : a.value) {
-    if (static_cast<unsigned char>(c) >= 0x80) return a.value;
-  }
+  if (a.kind != CallArgument::Kind::kLiteral || a.value[0] != 'N' || !AllBelow128(a.value)) return a.value;
   return a.value.substr(1);
 }
 

@@ -25,6 +25,10 @@ class ParmScan {
   char At(int pos) const {
     return pos >= 1 && pos <= ParmLen ? text_[offset_ + static_cast<std::size_t>(pos - 1)] : '\0';
   }
+  // What is left to read from 1-based `pos` on.
+  std::string_view From(int pos) const {
+    return text_.substr(offset_ + static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(ParmLen - pos + 1));
+  }
 
   // Moves on by one; false once the scan has passed the end.
   bool Advance() { return ++work_.Pos <= ParmLen; }
@@ -61,16 +65,14 @@ bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 // 128, up to its closing quote or the end of the text.
 bool IsDroppableN(const ParmScan& scan, int pos) {
   if (scan.At(pos) != 'N' || scan.At(pos + 1) != '\'') return false;
-  for (int p = pos + 2; p <= scan.ParmLen; ++p) {
-    const char c = scan.At(p);
-    if (c == '\'') {
-      if (scan.At(p + 1) != '\'') return true;
-      ++p;  // '' stands for one quote inside the literal
-    } else if (static_cast<unsigned char>(c) >= 0x80) {
-      return false;
-    }
+  // The literal ends at the first quote that is not doubled ('' stands for
+  // one quote inside it).
+  const std::string_view rest = scan.From(pos + 2);
+  std::size_t end = rest.find('\'');
+  while (end != std::string_view::npos && end + 1 < rest.size() && rest[end + 1] == '\'') {
+    end = rest.find('\'', end + 2);
   }
-  return true;
+  return AllBelow128(rest.substr(0, end));
 }
 
 }  // namespace

@@ -89,6 +89,8 @@ TEST_F(ParseTest, Named) {
       {"only an upper-case N is dropped", ",@1=n'x'", {{1, "n'x'"}}},
       {"NULL keeps its N", ",@1=NULL,@2=N'x'", {{1, "NULL"}, {2, "'x'"}}},
       {"a literal with bytes from 128 on keeps its N", ",@1=N'\xE6\x9D\xB1',@2=N'O''Br\xC3\xA9'", {{1, "N'\xE6\x9D\xB1'"}, {2, "N'O''Br\xC3\xA9'"}}},
+      {"what follows the closing quote does not count", ",@1=N'ab''cdefghij',@2=N'\xC3\xA9'",
+       {{1, "'ab''cdefghij'"}, {2, "N'\xC3\xA9'"}}},
       {"a byte from 128 on after the literal does not count", ",@1=N'a''b',@2='\xC3\xA9'", {{1, "'a''b'"}, {2, "'\xC3\xA9'"}}},
       {"an unclosed literal is judged up to the end", ",@1=N'ab", {{1, "'ab"}}},
       {"a space after the equals sign is a value", ",@1= 5", {{1, " "}}},

@@ -134,6 +134,22 @@ TEST(TextRulesTest, FirstOccurrenceIgnoringCase) {
   }
 }
 
+// An N is dropped only from a literal whose every byte is below 128; the
+// check reads eight bytes at a time, so a byte from 128 on must be seen
+// wherever it stands against those eight.
+TEST(TextRulesTest, AllBelow128SeesAHighByteAnywhere) {
+  EXPECT_TRUE(AllBelow128(""));
+  for (std::size_t length = 1; length <= 20; ++length) {
+    const std::string plain(length, '\x7F');
+    EXPECT_TRUE(AllBelow128(plain)) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string text = plain;
+      text[at] = '\x80';
+      EXPECT_FALSE(AllBelow128(text)) << length << " " << at;
+    }
+  }
+}
+
 TEST(TextRulesTest, TokenEndingInASpaceMatchesAtTheVeryEnd) {
   for (const std::size_t head : {0u, 20000u}) {
     SCOPED_TRACE(head);
