@@ -532,8 +532,10 @@ void DropQuotedBreaks(RepairWork& work) {
   // new text is built only once a line break has to go.
   static const QuoteStops kStops('[', ']', "\r\n", "\r\n", "");
   static const ByteSet kQuote{'\''};
+  static const ByteSet kDoubleQuote{'"'};
+  static const ByteSet kOpens{'['};
+  static const ByteSet kCloses{']'};
   static const ByteSet kLineBreak{'\r', '\n'};
-  static const ByteSet kNameMarks{'"', '[', ']'};
   constexpr std::size_t kBlock = 64;
   bool inQuote = false;
   bool inDoubleQuote = false;
@@ -541,24 +543,31 @@ void DropQuotedBreaks(RepairWork& work) {
   TextWithout out(text, work.Scratch.text);
   // Every character but the last is examined; the last always stays.
   const std::size_t examined = text.empty() ? 0 : text.size() - 1;
-  // Where a block was last found to hold a name's mark: up to there the scan
-  // goes a stop at a time.
+  // Where a block was last found to need a stop at a time.
   std::size_t stepUntil = 0;
   for (std::size_t i = 0; i < examined;) {
     if (i >= stepUntil && !inDoubleQuote && i + kBlock <= examined) {
       // Two kinds of block are judged whole. Outside literals, a block with
-      // no quote and no line break has nothing to drop, and its last
-      // bracket decides whether the scan ends it in a name. Outside names,
-      // a block with no double quote or bracket has its literals told by
-      // counting: a single quote always flips the literal, so a byte lies
-      // in one when an odd number of quotes stands before it.
-      const auto [names, quotes, breaks] = ByteSet::Match64<3>(text.data() + i, {&kNameMarks, &kQuote, &kLineBreak});
-      if (!inQuote && quotes == 0 && breaks == 0 && kStops.StepBlockForward(inQuote, inDoubleQuote, inBracket,
-                                                                             text.data() + i)) {
+      // no quote of either kind has its names told by its brackets: a
+      // byte lies in one when the nearest bracket before it opens one.
+      // Outside names, a block with no double quote or bracket has its
+      // literals told by counting: a single quote always flips the literal,
+      // so a byte lies in one when an odd number of quotes stands before it.
+      const auto [quotes, doubleQuotes, opens, closes, breaks] =
+          ByteSet::Match64<5>(text.data() + i, {&kQuote, &kDoubleQuote, &kOpens, &kCloses, &kLineBreak});
+      const std::uint64_t brackets = opens | closes;
+      if (!inQuote && (quotes | doubleQuotes) == 0) {
+        for (std::uint64_t rest = breaks; rest != 0; rest &= rest - 1) {
+          const int at = std::countr_zero(rest);
+          const std::uint64_t before = brackets & ((std::uint64_t{1} << at) - 1);
+          const bool named = before != 0 ? ((opens >> (63 - std::countl_zero(before))) & 1) != 0 : inBracket;
+          if (named) out.LeaveOut(i + static_cast<std::size_t>(at));
+        }
+        if (brackets != 0) inBracket = ((opens >> (63 - std::countl_zero(brackets))) & 1) != 0;
         i += kBlock;
         continue;
       }
-      if (names == 0 && !inBracket) {
+      if ((doubleQuotes | brackets) == 0 && !inBracket) {
         std::uint64_t quoted = OddUpTo(quotes);
         if (inQuote) quoted = ~quoted;
         for (std::uint64_t drop = breaks & quoted; drop != 0; drop &= drop - 1) {
