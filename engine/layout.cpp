@@ -362,13 +362,20 @@ void WrapLines(RepairWork& work) {
   static const ByteSet kOpenBracket{'['};
   static const ByteSet kLineFeed{'\n'};
   static const ByteSet kParens{'(', ')'};
+  static const ByteSet kTab{'\t'};
+  static const ByteSet kComma{','};
   constexpr std::size_t kBlock = 64;
   const auto passBlock = [&](std::size_t blockEnd) {
     const std::size_t at = blockEnd - kBlock;
     const char* block = text.data() + at;
-    if (runLen + static_cast<std::int32_t>(kBlock) >= lineLimit && token.Candidates(block) != 0) return false;
-    const auto [quotes, doubleQuotes, closes, opens, lineFeeds, parens] = ByteSet::Match64<6>(
-        block, {&kQuote, &kDoubleQuote, &kCloseBracket, &kOpenBracket, &kLineFeed, &kParens});
+    const auto [quotes, doubleQuotes, closes, opens, lineFeeds, parens, tabs, commas] = ByteSet::Match64<8>(
+        block, {&kQuote, &kDoubleQuote, &kCloseBracket, &kOpenBracket, &kLineFeed, &kParens, &kTab, &kComma});
+    if (runLen + static_cast<std::int32_t>(kBlock) >= lineLimit) {
+      // A match where an earlier pass already began a line only ends the
+      // line that the line feed just before it ends anyway.
+      const std::uint64_t begun = ((lineFeeds << 2) & (tabs << 1)) | ((lineFeeds << 3) & (tabs << 2) & (commas << 1));
+      if ((token.Candidates(block) & ~begun) != 0) return false;
+    }
     const std::uint64_t brackets = closes | opens;
     if (doubleQuotes != 0) return false;
     std::uint64_t ends = 0;  // line feeds that end a line
