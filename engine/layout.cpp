@@ -35,6 +35,12 @@ class TokenMatch {
   // How far past a block Candidates reads.
   static constexpr std::size_t kProbed = 3;
 
+  // The token begins with no quote, bracket, parenthesis or line feed, so a
+  // match never stands on a character that moves the scan's flags.
+  bool BeginsPlain() const {
+    return possible_ && std::string_view("'\"[]()\n").find(padded_[0]) == std::string_view::npos;
+  }
+
   // Bit i is set where a match may begin at byte i of the 64 at `p`, judged
   // by the token's first characters; the 64 + kProbed - 1 bytes from `p`
   // must be readable.
@@ -178,6 +184,12 @@ class BackwardStops {
   const ByteSet& lead_;
   std::array<Kept, 4> kept_;
 };
+
+// An earlier pass already began a line at 1-based `pos`, which is past 3.
+bool BegunAt(std::string_view text, int pos) {
+  return text.substr(static_cast<std::size_t>(pos - 3), 2) == kLineBreak ||
+         text.substr(static_cast<std::size_t>(pos - 4), 3) == "\n\t,";
+}
 
 // The index of the token's character that a text is least likely to hold:
 // a letter rare in English words, else the first character.
@@ -365,18 +377,60 @@ void WrapLines(RepairWork& work) {
   static const ByteSet kTab{'\t'};
   static const ByteSet kComma{','};
   constexpr std::size_t kBlock = 64;
+  const auto recordBreak = [&](int pos) {
+    if (TraceOn) {
+      // Only the text up to its last non-space can show, and of that only
+      // what reaches the debug line is read.
+      std::string& head = work.Scratch.text;
+      head.assign("SearchFor=\"").append(searchFor).append("\" ThisLen=").append(std::to_string(pos)).append(" Sub=");
+      Trace(work.Host, head, text.substr(0, static_cast<std::size_t>(traced.AtOrBefore(pos))));
+    }
+    breaks.push_back(pos);
+  };
   const auto passBlock = [&](std::size_t blockEnd) {
     const std::size_t at = blockEnd - kBlock;
     const char* block = text.data() + at;
     const auto [quotes, doubleQuotes, closes, opens, lineFeeds, parens, tabs, commas] = ByteSet::Match64<8>(
         block, {&kQuote, &kDoubleQuote, &kCloseBracket, &kOpenBracket, &kLineFeed, &kParens, &kTab, &kComma});
-    if (runLen + static_cast<std::int32_t>(kBlock) >= lineLimit) {
+    const std::uint64_t brackets = closes | opens;
+    std::uint64_t candidates = 0;
+    if (runLen + static_cast<std::int32_t>(kBlock) >= lineLimit && !(parenDepth > 0 && commaOrSpace && parens == 0)) {
       // A match where an earlier pass already began a line only ends the
       // line that the line feed just before it ends anyway.
       const std::uint64_t begun = ((lineFeeds << 2) & (tabs << 1)) | ((lineFeeds << 3) & (tabs << 2) & (commas << 1));
-      if ((token.Candidates(block) & ~begun) != 0) return false;
+      candidates = token.Candidates(block) & ~begun;
     }
-    const std::uint64_t brackets = closes | opens;
+    if (candidates != 0) {
+      // Matches in a block with no quote or parenthesis are judged whole
+      // too: from the right, a match breaks where it stands outside names
+      // and the line from it to the nearest line feed or break to its
+      // right has reached the limit.
+      if ((quotes | doubleQuotes | parens) != 0 || inQuote || inDoubleQuote || !token.BeginsPlain()) return false;
+      std::size_t lastBreak = blockEnd + static_cast<std::size_t>(runLen);  // as far as the line reaches
+      for (std::uint64_t rest = candidates; rest != 0;) {
+        const int bit = 63 - std::countl_zero(rest);
+        rest &= ~(std::uint64_t{1} << bit);
+        const std::uint64_t right = bit == 63 ? 0 : ~std::uint64_t{0} << (bit + 1);
+        // Scanning backwards, "]" opens a bracketed name.
+        const std::uint64_t bracketsRight = brackets & right;
+        if (bracketsRight != 0 ? ((closes >> std::countr_zero(bracketsRight)) & 1) != 0 : inBracket) continue;
+        const std::size_t c = at + static_cast<std::size_t>(bit);
+        std::size_t lineEnd = lastBreak;
+        if ((lineFeeds & right) != 0) lineEnd = std::min(lineEnd, at + static_cast<std::size_t>(std::countr_zero(lineFeeds & right)));
+        if (lineEnd - c < static_cast<std::size_t>(lineLimit)) continue;
+        const int pos = static_cast<int>(c) + 1;
+        if (pos <= 3 || !token.At(clip, pos)) continue;
+        // Near the block's start, where the marks of the line begun before
+        // it lie in the block before.
+        if (!BegunAt(text, pos)) recordBreak(pos);
+        lastBreak = c;
+      }
+      std::size_t lineEnd = lastBreak;
+      if (lineFeeds != 0) lineEnd = std::min(lineEnd, at + static_cast<std::size_t>(std::countr_zero(lineFeeds)));
+      runLen = static_cast<std::int32_t>(lineEnd - at);
+      if (brackets != 0) inBracket = ((closes >> std::countr_zero(brackets)) & 1) != 0;
+      return true;
+    }
     if (doubleQuotes != 0) return false;
     std::uint64_t ends = 0;  // line feeds that end a line
     if (quotes != 0) {
@@ -452,21 +506,12 @@ void WrapLines(RepairWork& work) {
     if (runLen < lineLimit) continue;
     if (!token.At(clip, pos)) continue;
     if (pos <= 3) continue;
-    // An earlier pass already began a line here.
-    if (text.substr(static_cast<std::size_t>(pos - 3), 2) == kLineBreak ||
-        (text.substr(static_cast<std::size_t>(pos - 4), 3) == "\n\t,")) {
+    if (BegunAt(text, pos)) {
       runLen = 0;
       continue;
     }
 
-    if (TraceOn) {
-      // Only the text up to its last non-space can show, and of that only
-      // what reaches the debug line is read.
-      std::string& head = work.Scratch.text;
-      head.assign("SearchFor=\"").append(searchFor).append("\" ThisLen=").append(std::to_string(pos)).append(" Sub=");
-      Trace(work.Host, head, text.substr(0, static_cast<std::size_t>(traced.AtOrBefore(pos))));
-    }
-    breaks.push_back(pos);
+    recordBreak(pos);
     runLen = 0;
   }
   work.InQuote = inQuote;
