@@ -1,9 +1,9 @@
 #include "substitute_names.h"
 
-#include <array>
 #include <string>
 #include <vector>
 
+#include "byte_scan.h"
 #include "substitute.h"
 
 namespace morwick {
@@ -65,9 +65,9 @@ class InsideScan {
 // The characters at which the scan must look: those that change what it
 // is inside, and those that may begin a placeholder. Every other character
 // is passed over without a look.
-std::array<bool, 256> Stops(PlaceholderForm form, QuotedBy rule) {
-  std::array<bool, 256> stops{};
-  const auto stop = [&](char c) { stops[static_cast<unsigned char>(c)] = true; };
+ByteSet Stops(PlaceholderForm form, QuotedBy rule) {
+  ByteSet stops;
+  const auto stop = [&](char c) { stops.Add(c); };
   stop('\'');
   if (rule == QuotedBy::kQuotesNamesAndComments) {
     for (char c : {'"', '-', '\r', '\n'}) stop(c);
@@ -155,13 +155,13 @@ void SubstituteNames(RepairWork& work) {
   std::string out;
   std::size_t from = 0;
   std::vector<Found> missing;
-  const std::array<bool, 256> stops = Stops(bound.Form(), bound.Quoted());
+  const ByteSet stops = Stops(bound.Form(), bound.Quoted());
   InsideScan inside(bound.Quoted());
   std::string ordinalKey;
   int ordinal = 0;
   for (std::size_t i = 0; i < text.size();) {
-    while (i < text.size() && !stops[static_cast<unsigned char>(text[i])]) ++i;
-    if (i == text.size()) break;
+    i = stops.FindFirst(text, i, text.size());
+    if (i == ByteSet::npos) break;
     Found f{};
     if (inside.Step(text, i) || !ReadAt(text, i, bound.Form(), ordinal, f)) {
       ++i;
