@@ -360,6 +360,7 @@ void WrapLines(RepairWork& work) {
   // place where the token may begin, the stop beyond it is still the same,
   // and looking for it again would read the whole line once per such place.
   BackwardStops::Kind lastKind = BackwardStops::kKinds;
+  std::size_t lastFloor = 0;
   std::size_t lastStop = ByteSet::npos;
 
   // A block of 64 bytes where no match may begin, or whose lines stay short
@@ -450,8 +451,9 @@ void WrapLines(RepairWork& work) {
                        : runLen + static_cast<std::int32_t>(kBlock);
     return true;
   };
-  // Where a block was last found to need a stop at a time.
-  std::size_t stepFrom = text.size();
+  // Where a block was last found to need a stop at a time; at first, where
+  // the token's probe would read past the text.
+  std::size_t stepFrom = text.size() + 1 >= TokenMatch::kProbed ? text.size() + 1 - TokenMatch::kProbed : 0;
 
   for (std::size_t unscanned = text.size(); unscanned != 0; --unscanned) {
     while (unscanned >= kBlock && unscanned <= stepFrom && unscanned + TokenMatch::kProbed <= text.size() + 1) {
@@ -463,16 +465,20 @@ void WrapLines(RepairWork& work) {
       lastKind = BackwardStops::kKinds;
     }
     if (unscanned == 0) break;
+    // Within a block that had to be walked, stops are looked for no
+    // further than its start, where whole blocks may be passed again.
+    const std::size_t floor = unscanned > stepFrom ? stepFrom : 0;
     const BackwardStops::Kind kind = BackwardStops::For(inQuote, inDoubleQuote, inBracket);
-    if (kind != lastKind || (lastStop != ByteSet::npos && lastStop >= unscanned)) {
+    if (kind != lastKind || floor != lastFloor || (lastStop != ByteSet::npos && lastStop >= unscanned)) {
       lastKind = kind;
-      lastStop = stops.Last(kind, 0, unscanned);
+      lastFloor = floor;
+      lastStop = stops.Last(kind, floor, unscanned);
     }
     std::size_t stop = lastStop;
     if (!inQuote && !inDoubleQuote && !inBracket && !(parenDepth > 0 && commaOrSpace)) {
       // Between the scan and that character, a place where the token may
       // begin is a stop too, once the line has reached its limit there.
-      const std::size_t from = stop == ByteSet::npos ? 0 : stop + 1;
+      const std::size_t from = stop == ByteSet::npos ? floor : stop + 1;
       const auto left = static_cast<std::ptrdiff_t>(unscanned);
       const auto end = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(left + runLen - lineLimit + 1, 0, left));
       if (end > from) {
@@ -482,8 +488,10 @@ void WrapLines(RepairWork& work) {
       }
     }
     if (stop == ByteSet::npos) {
-      runLen += static_cast<std::int32_t>(unscanned);
-      break;
+      runLen += static_cast<std::int32_t>(unscanned - floor);
+      if (floor == 0) break;
+      unscanned = floor + 1;
+      continue;
     }
     runLen += static_cast<std::int32_t>(unscanned - 1 - stop);
     unscanned = stop + 1;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "byte_scan.h"
 #include "call_reader.h"
 #include "layout.h"
 #include "log_reader.h"
@@ -34,8 +35,6 @@ constexpr std::array<WrapPass, 5> kWrapPasses = {{
     {" AND ", 4, 80},
     {" ", 0, 120},
 }};
-
-bool IsSpaceFreeSeparator(char c) { return c == ',' || c == '='; }
 
 bool IsNameChar(char c) {
   return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
@@ -264,21 +263,32 @@ void CollapseQuotes(RepairWork& work) {
 
 void DropSpacesAfterSeparators(RepairWork& work) {
   const std::string_view text = work.ParmText.Text();
+  // Only quotes and separators matter; the scan passes the rest at once and
+  // copies only once a space has to go.
+  static const ByteSet kMarks{'\'', ',', '='};
   std::string& out = work.Scratch.text;
   out.clear();
+  std::size_t kept = 0;  // what lies before this is in `out` already
   bool inQuote = false;
-  bool afterSeparator = false;
-  for (char c : text) {
-    if (c == ' ' && afterSeparator) continue;
-    afterSeparator = false;
+  for (std::size_t i = kMarks.FindFirst(text, 0, text.size()); i != ByteSet::npos;
+       i = kMarks.FindFirst(text, i, text.size())) {
+    const char c = text[i++];
     if (c == '\'') {
       inQuote = !inQuote;
-    } else if (!inQuote && IsSpaceFreeSeparator(c)) {
-      afterSeparator = true;
+      continue;
     }
-    out.push_back(c);
+    if (inQuote) continue;
+    std::size_t spaces = i;
+    while (spaces < text.size() && text[spaces] == ' ') ++spaces;
+    if (spaces != i) {
+      out.append(text.substr(kept, i - kept));
+      kept = spaces;
+      i = spaces;
+    }
   }
-  if (out.size() != text.size()) work.ParmText.Store(out);
+  if (kept == 0) return;
+  out.append(text.substr(kept));
+  work.ParmText.Store(out);
 }
 
 void DropDeclarationList(RepairWork& work) {
@@ -314,9 +324,8 @@ void DropDeclarationList(RepairWork& work) {
 
 bool HasPlaceholderZero(std::string_view text) {
   const int len = static_cast<int>(text.size());
-  for (int pos = 1; pos <= len; ++pos) {
-    if (text[static_cast<std::size_t>(pos - 1)] != '@') continue;
-    const Placeholder p = ReadPlaceholder(text, pos, len);
+  for (std::size_t at = text.find('@'); at != std::string_view::npos; at = text.find('@', at + 1)) {
+    const Placeholder p = ReadPlaceholder(text, static_cast<int>(at) + 1, len);
     if (p.length != 0 && p.number == 0) return true;
   }
   return false;

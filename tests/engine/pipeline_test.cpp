@@ -113,6 +113,35 @@ TEST_F(RepairTest, CollapseQuotesPairsFromTheRightOfEachRun) {
   }
 }
 
+TEST_F(RepairTest, SpacesAfterSeparatorsOutsideQuotesGo) {
+  struct Case {
+    const char* name;
+    std::string parms;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"after commas and equals signs", ",@P1= 5,  @P2 =x", ",@P1=5,@P2 =x"},
+      {"inside a literal they stay", ",'a,  b', c", ",'a,  b',c"},
+      {"a doubled quote keeps the literal open", ",'it''s,  x',  y", ",'it''s,  x',y"},
+      {"one separator after another", ",  ,  x", ",,x"},
+      {"at the very end", "x,   ", "x,"},
+      {"nothing to drop", "a b 'c'", "a b 'c'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetParmText(c.parms);
+    DropSpacesAfterSeparators(*work);
+    EXPECT_EQ(work->ParmText.Text(), c.result);
+  }
+}
+
+TEST_F(RepairTest, PlaceholderZeroIsFoundWhereverItStands) {
+  EXPECT_TRUE(HasPlaceholderZero("a = @P0"));
+  EXPECT_TRUE(HasPlaceholderZero("a = @P1 AND b = @p00"));
+  EXPECT_FALSE(HasPlaceholderZero("a = @P10 AND b = @P1"));
+  EXPECT_FALSE(HasPlaceholderZero("no placeholder at all"));
+}
+
 TEST_F(RepairTest, PositionalAndNamedPlaceholdersTogetherAreReadPositionally) {
   EXPECT_EQ(Repair("exec x N'SELECT a FROM t WHERE a = @P1 AND b = @name',5"),
             "SELECT a\nFROM t\nWHERE a = 5 AND b = @name");
