@@ -52,8 +52,9 @@ std::string Value(std::string_view value, std::string_view type, bool asBit) {
 
 LogReading ReadMyBatisLog(std::string_view text, std::string& statement, BoundValues& values) {
   const std::size_t preparing = text.find(kPreparing);
+  if (preparing == kNone) return LogReading::kNone;
   const std::size_t parameters = text.find(kParameters);
-  if (preparing == kNone || parameters == kNone) return LogReading::kNone;
+  if (parameters == kNone) return LogReading::kNone;
 
   const std::size_t from = preparing + kPreparing.size();
   statement.assign(Trim(text.substr(from, LineEnd(text, from) - from)));
