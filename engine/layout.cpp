@@ -18,6 +18,17 @@ namespace {
 constexpr int kBreaksPerKeyword = 30;
 constexpr std::string_view kLineBreak = "\n\t";
 
+// The marks the block-wise scans look for, one set each.
+const ByteSet kQuoteMark{'\''};
+const ByteSet kDoubleQuoteMark{'"'};
+const ByteSet kOpenBracketMark{'['};
+const ByteSet kCloseBracketMark{']'};
+const ByteSet kLineFeedMark{'\n'};
+const ByteSet kLineBreakMarks{'\r', '\n'};
+const ByteSet kParenMarks{'(', ')'};
+const ByteSet kTabMark{'\t'};
+const ByteSet kCommaMark{','};
+
 // The SearchTail + 1 characters of a text, upper-cased, compared with a
 // token once trailing spaces are ignored: the token padded with spaces to
 // that length, or no match at all when its clipped form is longer.
@@ -155,16 +166,11 @@ class BackwardStops {
       std::memcpy(padded.data(), block, text_.size() - start);
       block = padded.data();
     }
-    static const ByteSet kQuote{'\''};
-    static const ByteSet kDoubleQuote{'"'};
-    static const ByteSet kOpens{']'};
-    static const ByteSet kCloses{'['};
-    static const ByteSet kLineFeed{'\n'};
-    static const ByteSet kParens{'(', ')'};
     // A token that can match nowhere has no lead to look for.
     static const ByteSet kNothing{'\0'};
-    const auto [quotes, doubleQuotes, opens, closes, lineFeeds, parens, lead] = ByteSet::Match64<7>(
-        block, {&kQuote, &kDoubleQuote, &kOpens, &kCloses, &kLineFeed, &kParens, lead_.Empty() ? &kNothing : &lead_});
+    const auto [quotes, doubleQuotes, opens, closes, lineFeeds, parens, lead] =
+        ByteSet::Match64<7>(block, {&kQuoteMark, &kDoubleQuoteMark, &kCloseBracketMark, &kOpenBracketMark,
+                                    &kLineFeedMark, &kParenMarks, lead_.Empty() ? &kNothing : &lead_});
     // Scanning backwards, "]" opens a bracketed name and "[" closes it; a
     // line feed ends a line outside literals, parentheses count outside
     // names.
@@ -369,14 +375,6 @@ void WrapLines(RepairWork& work) {
   // worked out for the whole block at once. Scanning backwards, a byte
   // lies in a literal when an odd number of quotes stands to its right, and
   // the leftmost bracket decides whether the scan is in a name.
-  static const ByteSet kQuote{'\''};
-  static const ByteSet kDoubleQuote{'"'};
-  static const ByteSet kCloseBracket{']'};
-  static const ByteSet kOpenBracket{'['};
-  static const ByteSet kLineFeed{'\n'};
-  static const ByteSet kParens{'(', ')'};
-  static const ByteSet kTab{'\t'};
-  static const ByteSet kComma{','};
   constexpr std::size_t kBlock = 64;
   const auto recordBreak = [&](int pos) {
     if (TraceOn) {
@@ -391,8 +389,9 @@ void WrapLines(RepairWork& work) {
   const auto passBlock = [&](std::size_t blockEnd) {
     const std::size_t at = blockEnd - kBlock;
     const char* block = text.data() + at;
-    const auto [quotes, doubleQuotes, closes, opens, lineFeeds, parens, tabs, commas] = ByteSet::Match64<8>(
-        block, {&kQuote, &kDoubleQuote, &kCloseBracket, &kOpenBracket, &kLineFeed, &kParens, &kTab, &kComma});
+    const auto [quotes, doubleQuotes, closes, opens, lineFeeds, parens, tabs, commas] =
+        ByteSet::Match64<8>(block, {&kQuoteMark, &kDoubleQuoteMark, &kCloseBracketMark, &kOpenBracketMark,
+                                    &kLineFeedMark, &kParenMarks, &kTabMark, &kCommaMark});
     const std::uint64_t brackets = closes | opens;
     std::uint64_t candidates = 0;
     if (runLen + static_cast<std::int32_t>(kBlock) >= lineLimit && !(parenDepth > 0 && commaOrSpace && parens == 0)) {
@@ -550,8 +549,6 @@ std::size_t LongestWrapRun(std::string_view text) {
   // stands to its right. Double quotes make the judgement harder than it is
   // worth; any text that holds one may run its whole length.
   if (text.find('"') != std::string_view::npos) return text.size();
-  static const ByteSet kQuote{'\''};
-  static const ByteSet kLineFeed{'\n'};
   constexpr std::size_t kBlock = 64;
   bool quoted = false;
   std::size_t longest = 0;
@@ -566,7 +563,7 @@ std::size_t LongestWrapRun(std::string_view text) {
   std::size_t end = text.size();
   for (; end >= kBlock; end -= kBlock) {
     const std::size_t start = end - kBlock;
-    const auto [quotes, lineFeeds] = ByteSet::Match64<2>(text.data() + start, {&kQuote, &kLineFeed});
+    const auto [quotes, lineFeeds] = ByteSet::Match64<2>(text.data() + start, {&kQuoteMark, &kLineFeedMark});
     std::uint64_t quotedRight = OddFrom(quotes);
     if (quoted) quotedRight = ~quotedRight;
     endRunsAt(start, lineFeeds & ~quotedRight);
@@ -591,11 +588,6 @@ void DropQuotedBreaks(RepairWork& work) {
   // breaks can matter, so the scan passes everything else at once, and a
   // new text is built only once a line break has to go.
   static const QuoteStops kStops('[', ']', "\r\n", "\r\n", "");
-  static const ByteSet kQuote{'\''};
-  static const ByteSet kDoubleQuote{'"'};
-  static const ByteSet kOpens{'['};
-  static const ByteSet kCloses{']'};
-  static const ByteSet kLineBreak{'\r', '\n'};
   constexpr std::size_t kBlock = 64;
   bool inQuote = false;
   bool inDoubleQuote = false;
@@ -614,7 +606,8 @@ void DropQuotedBreaks(RepairWork& work) {
       // literals told by counting: a single quote always flips the literal,
       // so a byte lies in one when an odd number of quotes stands before it.
       const auto [quotes, doubleQuotes, opens, closes, breaks] =
-          ByteSet::Match64<5>(text.data() + i, {&kQuote, &kDoubleQuote, &kOpens, &kCloses, &kLineBreak});
+          ByteSet::Match64<5>(text.data() + i, {&kQuoteMark, &kDoubleQuoteMark, &kOpenBracketMark,
+                                                &kCloseBracketMark, &kLineBreakMarks});
       const std::uint64_t brackets = opens | closes;
       if (!inQuote && (quotes | doubleQuotes) == 0) {
         for (std::uint64_t rest = breaks; rest != 0; rest &= rest - 1) {
