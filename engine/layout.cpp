@@ -389,16 +389,19 @@ void WrapLines(RepairWork& work) {
   const auto passBlock = [&](std::size_t blockEnd) {
     const std::size_t at = blockEnd - kBlock;
     const char* block = text.data() + at;
-    const auto [quotes, doubleQuotes, closes, opens, lineFeeds, parens, tabs, commas] =
-        ByteSet::Match64<8>(block, {&kQuoteMark, &kDoubleQuoteMark, &kCloseBracketMark, &kOpenBracketMark,
-                                    &kLineFeedMark, &kParenMarks, &kTabMark, &kCommaMark});
+    const auto [quotes, doubleQuotes, closes, opens, lineFeeds, parens] =
+        ByteSet::Match64<6>(block, {&kQuoteMark, &kDoubleQuoteMark, &kCloseBracketMark, &kOpenBracketMark,
+                                    &kLineFeedMark, &kParenMarks});
     const std::uint64_t brackets = closes | opens;
     std::uint64_t candidates = 0;
     if (runLen + static_cast<std::int32_t>(kBlock) >= lineLimit && !(parenDepth > 0 && commaOrSpace && parens == 0)) {
-      // A match where an earlier pass already began a line only ends the
-      // line that the line feed just before it ends anyway.
-      const std::uint64_t begun = ((lineFeeds << 2) & (tabs << 1)) | ((lineFeeds << 3) & (tabs << 2) & (commas << 1));
-      candidates = token.Candidates(block) & ~begun;
+      candidates = token.Candidates(block);
+      if (candidates != 0) {
+        // A match where an earlier pass already began a line only ends the
+        // line that the line feed just before it ends anyway.
+        const auto [tabs, commas] = ByteSet::Match64<2>(block, {&kTabMark, &kCommaMark});
+        candidates &= ~(((lineFeeds << 2) & (tabs << 1)) | ((lineFeeds << 3) & (tabs << 2) & (commas << 1)));
+      }
     }
     if (candidates != 0) {
       // Matches in a block with no quote or parenthesis are judged whole
