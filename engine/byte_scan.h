@@ -135,8 +135,11 @@ class ByteSet {
 #ifdef MORWICK_BYTE_SCAN_SSE2
     if (first.count_ != 0 && first.count_ <= kMaxBytes && second.count_ != 0 && second.count_ <= kMaxBytes) {
       for (; from + 64 <= end; from += 64) {
-        const std::uint64_t mask = Match64<1>(text.data() + from, {&first})[0] &
-                                   Match64<1>(text.data() + from + 1, {&second})[0];
+        // Callers put the rarer byte second, so a block without it is
+        // passed after one look.
+        std::uint64_t mask = Match64<1>(text.data() + from + 1, {&second})[0];
+        if (mask == 0) continue;
+        mask &= Match64<1>(text.data() + from, {&first})[0];
         if (mask != 0) return from + static_cast<std::size_t>(std::countr_zero(mask));
       }
       for (; from + 16 <= end; from += 16) {
