@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -376,12 +377,22 @@ void WrapLines(RepairWork& work) {
   // lies in a literal when an odd number of quotes stands to its right, and
   // the leftmost bracket decides whether the scan is in a name.
   constexpr std::size_t kBlock = 64;
+  // A long line breaks thousands of times, each with its debug line: what
+  // comes before the position is written once per pass.
+  std::string& head = work.Scratch.text;
+  std::size_t headStart = 0;
+  if (TraceOn) {
+    head.assign("SearchFor=\"").append(searchFor).append("\" ThisLen=");
+    headStart = head.size();
+  }
   const auto recordBreak = [&](int pos) {
     if (TraceOn) {
       // Only the text up to its last non-space can show, and of that only
       // what reaches the debug line is read.
-      std::string& head = work.Scratch.text;
-      head.assign("SearchFor=\"").append(searchFor).append("\" ThisLen=").append(std::to_string(pos)).append(" Sub=");
+      std::array<char, 16> digits;
+      const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), pos);
+      head.resize(headStart);
+      head.append(digits.data(), written.ptr).append(" Sub=");
       Trace(work.Host, head, text.substr(0, static_cast<std::size_t>(traced.AtOrBefore(pos))));
     }
     breaks.push_back(pos);
