@@ -87,13 +87,15 @@ void LayOut(RepairWork& work) {
   work.TextLen = work.ClipOut.TextLen();
   // Most statements are laid out once their clauses start new lines; a pass
   // whose limit no line reaches is not run, which is most of the work on a
-  // call of the usual size.
+  // call of the usual size. Nor is one whose token the text does not hold.
   std::size_t longest = LongestWrapRun(work.ClipOut.Slice(1, work.TextLen));
   for (const WrapPass& pass : kWrapPasses) {
     work.SearchFor.Store(pass.searchFor);
     work.SearchTail = pass.searchTail;
     work.LineLimit = pass.lineLimit;
-    if (longest < static_cast<std::size_t>(pass.lineLimit)) {
+    const std::string_view word = Clipped(pass.searchFor);
+    if (longest < static_cast<std::size_t>(pass.lineLimit) ||
+        (!word.empty() && FirstOccurrenceIgnoringCase(work.ClipOut.Slice(1, work.TextLen), word) == 0)) {
       work.Pos = 0;
       continue;
     }

@@ -37,6 +37,11 @@ TEST_F(RepairTest, WholeRepairs) {
   };
   const Case cases[] = {
       {"eight characters without a literal", "SELECT 1", "SELECT 1"},
+      {"a long line breaks before a lower-case or",
+       "SELECT a FROM t WHERE alpha_column = 1 or beta_column = 2 or gamma_column = 3 or delta_column = 4 and "
+       "epsilon_column = 5 or zeta_column = 6",
+       "SELECT a\nFROM t\nWHERE alpha_column = 1 or beta_column = 2\n\t or gamma_column = 3 or delta_column = 4 and "
+       "epsilon_column = 5 or zeta_column = 6"},
       {"leading spaces count", "  SELECT", "  SELECT"},
       {"a lower-case opening keeps its case", "exec x n'select a from t where b = 1'", "select a\nfrom t\nwhere b = 1"},
       {"the first keyword in order wins wherever it stands",
