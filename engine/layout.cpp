@@ -198,30 +198,6 @@ bool BegunAt(std::string_view text, int pos) {
          text.substr(static_cast<std::size_t>(pos - 4), 3) == "\n\t,";
 }
 
-// The index of the token's character that a text is least likely to hold:
-// a letter rare in English words, else the first character.
-std::size_t RarestLetterAt(std::string_view token) {
-  static constexpr auto kRank = [] {
-    constexpr std::string_view kRareFirst = "ZQJXKVBPGYWFMUCLDHRSNIOATE";
-    std::array<std::uint8_t, 256> rank{};
-    rank.fill(static_cast<std::uint8_t>(kRareFirst.size()));
-    for (std::size_t i = 0; i < kRareFirst.size(); ++i) {
-      rank[static_cast<unsigned char>(kRareFirst[i])] = static_cast<std::uint8_t>(i);
-    }
-    return rank;
-  }();
-  std::size_t best = 0;
-  std::size_t bestRank = kRank[0];
-  for (std::size_t i = 0; i < token.size(); ++i) {
-    const std::size_t rank = kRank[static_cast<unsigned char>(token[i])];
-    if (rank < bestRank) {
-      best = i;
-      bestRank = rank;
-    }
-  }
-  return best;
-}
-
 // A text with some of its bytes left out, built only once the first is:
 // the pieces between them are copied into storage sized once, so that many
 // short pieces cost no more than the bytes they hold.
@@ -270,22 +246,6 @@ void BreakClauses(RepairWork& work) {
   const std::size_t reach = static_cast<std::size_t>(std::max(work.TextLen, 0)) + token.size();
   const std::string_view text = work.ClipOut.View().substr(0, reach);
 
-  // Matches are sought by the token's least common letter and the
-  // character before it (or after it, for the first), in either case, and
-  // then compared whole, upper-cased.
-  const std::size_t rarest = RarestLetterAt(token);
-  const bool byPair = token.size() > 1;
-  const std::size_t key = rarest == 0 ? 0 : rarest - 1;
-  const ByteSet keys = ByteSet::EitherCase(token[key]);
-  const ByteSet nextKeys = byPair ? ByteSet::EitherCase(token[key + 1]) : ByteSet{};
-  const auto matchesAt = [&](std::size_t at) {
-    if (at + token.size() > text.size()) return false;
-    for (std::size_t i = 0; i < token.size(); ++i) {
-      if (UpperAscii(text[at + i]) != token[i]) return false;
-    }
-    return true;
-  };
-
   // Whether each match lies inside a literal or a quoted name is judged by a
   // forward scan from the start; a LF put in place of a space does not move
   // that scan, so one pass from left to right serves all matches.
@@ -314,17 +274,15 @@ void BreakClauses(RepairWork& work) {
     return inQuote || inDoubleQuote || inBracket;
   };
 
+  const CaseBlindSearch search(token);
   std::size_t from = 0;
   for (int broken = 0; broken < kBreaksPerKeyword;) {
-    const std::size_t found = byPair ? ByteSet::FindFirstPair(text, from + key, text.size(), keys, nextKeys)
-                                     : keys.FindFirst(text, from + key, text.size());
-    if (found == ByteSet::npos) {
+    const std::size_t at = search.Find(text, from);
+    if (at == std::string_view::npos) {
       work.Pos = 0;
       return;
     }
-    const std::size_t at = found - key;
     from = at + 1;
-    if (!matchesAt(at)) continue;
     work.Pos = static_cast<int>(at) + 1;
     if (insideAt(at)) continue;
     work.ClipOut.Set(work.Pos, '\n');

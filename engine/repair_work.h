@@ -11,6 +11,7 @@
 
 #include "ascii.h"
 #include "bound_values.h"
+#include "byte_scan.h"
 #include "parm_queue.h"
 #include "repair_host.h"
 
@@ -31,6 +32,21 @@ int FirstOccurrence(std::string_view text, std::string_view token);
 // The same where a to z in `text` may stand in either case; `token` is in
 // upper case.
 int FirstOccurrenceIgnoringCase(std::string_view text, std::string_view token);
+// Finds a token, given in upper case, in texts whose a to z may stand in
+// either case, without copying them; set up once for many searches.
+class CaseBlindSearch {
+ public:
+  explicit CaseBlindSearch(std::string_view token);
+  // The first 0-based index from `from` on where the token stands in `text`
+  // once a to z in it are upper-cased; npos when it stands nowhere.
+  std::size_t Find(std::string_view text, std::size_t from = 0) const;
+
+ private:
+  std::string_view token_;  // not owned
+  std::size_t key_ = 0;     // where the pair of characters sought begins
+  ByteSet keys_;
+  ByteSet nextKeys_;
+};
 // Equal once the shorter is extended with spaces.
 bool EqualPadded(std::string_view a, std::string_view b);
 

@@ -58,20 +58,62 @@ int FirstOccurrence(std::string_view text, std::string_view token) {
   return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 
+namespace {
+
+// The index of the token's character that a text is least likely to hold:
+// a letter rare in English words, else the first character.
+std::size_t RarestLetterAt(std::string_view token) {
+  static constexpr auto kRank = [] {
+    constexpr std::string_view kRareFirst = "ZQJXKVBPGYWFMUCLDHRSNIOATE";
+    std::array<std::uint8_t, 256> rank{};
+    rank.fill(static_cast<std::uint8_t>(kRareFirst.size()));
+    for (std::size_t i = 0; i < kRareFirst.size(); ++i) {
+      rank[static_cast<unsigned char>(kRareFirst[i])] = static_cast<std::uint8_t>(i);
+    }
+    return rank;
+  }();
+  std::size_t best = 0;
+  std::size_t bestRank = kRank[0];
+  for (std::size_t i = 0; i < token.size(); ++i) {
+    const std::size_t rank = kRank[static_cast<unsigned char>(token[i])];
+    if (rank < bestRank) {
+      best = i;
+      bestRank = rank;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+// Candidates are sought by the token's least common letter and the
+// character before it (or after it, for the first), in either case, with no
+// copy of the text, and then compared whole.
+CaseBlindSearch::CaseBlindSearch(std::string_view token)
+    : token_(token),
+      key_(std::max<std::size_t>(RarestLetterAt(token), 1) - 1),
+      keys_(token.empty() ? ByteSet{} : ByteSet::EitherCase(token[key_])),
+      nextKeys_(token.size() > 1 ? ByteSet::EitherCase(token[key_ + 1]) : ByteSet{}) {}
+
+std::size_t CaseBlindSearch::Find(std::string_view text, std::size_t from) const {
+  if (token_.empty()) return std::string_view::npos;
+  for (;;) {
+    const std::size_t found = token_.size() > 1
+                                  ? ByteSet::FindFirstPair(text, from + key_, text.size(), keys_, nextKeys_)
+                                  : keys_.FindFirst(text, from + key_, text.size());
+    if (found == ByteSet::npos) return std::string_view::npos;
+    const std::size_t at = found - key_;
+    from = at + 1;
+    if (at + token_.size() > text.size()) continue;
+    std::size_t i = 0;
+    while (i < token_.size() && UpperAscii(text[at + i]) == token_[i]) ++i;
+    if (i == token_.size()) return at;
+  }
+}
+
 int FirstOccurrenceIgnoringCase(std::string_view text, std::string_view token) {
-  if (token.empty()) return 0;
-  if (token.size() == 1) {
-    const std::size_t at = ByteSet::EitherCase(token[0]).FindFirst(text, 0, text.size());
-    return at == ByteSet::npos ? 0 : static_cast<int>(at) + 1;
-  }
-  // Candidates are found by the first two characters, without a copy of
-  // the text, then compared whole.
-  const ByteSet first = ByteSet::EitherCase(token[0]);
-  const ByteSet second = ByteSet::EitherCase(token[1]);
-  for (std::size_t at = 0; (at = ByteSet::FindFirstPair(text, at, text.size(), first, second)) != ByteSet::npos; ++at) {
-    if (SameIgnoringCase(text.substr(at, token.size()), token)) return static_cast<int>(at) + 1;
-  }
-  return 0;
+  const std::size_t at = CaseBlindSearch(token).Find(text);
+  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 
 bool EqualPadded(std::string_view a, std::string_view b) { return Clipped(a) == Clipped(b); }
