@@ -328,13 +328,6 @@ void WrapLines(RepairWork& work) {
   std::size_t lastFloor = 0;
   std::size_t lastStop = ByteSet::npos;
 
-  // A block of 64 bytes where no match may begin, or whose lines stay short
-  // of the limit, can take no break: only the flags, the depth and the
-  // length of the line change, and where its marks are few enough they are
-  // worked out for the whole block at once. Scanning backwards, a byte
-  // lies in a literal when an odd number of quotes stands to its right, and
-  // the leftmost bracket decides whether the scan is in a name.
-  constexpr std::size_t kBlock = 64;
   // A long line breaks thousands of times, each with its debug line: what
   // comes before the position is written once per pass.
   std::string& head = work.Scratch.text;
@@ -355,6 +348,13 @@ void WrapLines(RepairWork& work) {
     }
     breaks.push_back(pos);
   };
+  // A block of 64 bytes where no match may begin, or whose lines stay short
+  // of the limit, can take no break: only the flags, the depth and the
+  // length of the line change, and where its marks are few enough they are
+  // worked out for the whole block at once. Scanning backwards, a byte
+  // lies in a literal when an odd number of quotes stands to its right, and
+  // the leftmost bracket decides whether the scan is in a name.
+  constexpr std::size_t kBlock = 64;
   const auto passBlock = [&](std::size_t blockEnd) {
     const std::size_t at = blockEnd - kBlock;
     const char* block = text.data() + at;
