@@ -514,42 +514,6 @@ void WrapLines(RepairWork& work) {
   work.TextLen = static_cast<std::int32_t>(out.size());
 }
 
-std::uint32_t TokensStanding(std::string_view text, std::span<const std::string_view> tokens) {
-  std::uint32_t standing = 0;
-  std::uint32_t sought = 0;
-  ByteSet seconds;
-  for (std::size_t k = 0; k < tokens.size() && k < 32; ++k) {
-    const std::string_view token = tokens[k];
-    if (token.size() < 2 || token[0] != ' ' || token[1] < 'A' || token[1] > 'Z') {
-      standing |= std::uint32_t{1} << k;
-      continue;
-    }
-    sought |= std::uint32_t{1} << k;
-    seconds.Add(token[1]);
-    seconds.Add(static_cast<char>(token[1] - 'A' + 'a'));
-  }
-  // Every token sought begins with a space, so a place where one may begin
-  // is a space followed by the second letter of any; each such place is
-  // compared with those not yet found.
-  static const ByteSet kSpace{' '};
-  for (std::size_t at = 0; sought != 0 && (at = ByteSet::FindFirstPair(text, at, text.size(), kSpace, seconds)) !=
-                                              ByteSet::npos;
-       ++at) {
-    for (std::uint32_t rest = sought; rest != 0; rest &= rest - 1) {
-      const int k = std::countr_zero(rest);
-      const std::string_view token = tokens[static_cast<std::size_t>(k)];
-      if (at + token.size() > text.size()) continue;
-      std::size_t i = 1;
-      while (i < token.size() && UpperAscii(text[at + i]) == token[i]) ++i;
-      if (i == token.size()) {
-        standing |= std::uint32_t{1} << k;
-        sought &= ~(std::uint32_t{1} << k);
-      }
-    }
-  }
-  return standing;
-}
-
 std::size_t LongestWrapRun(std::string_view text) {
   // A line break ends a run unless a literal or a double-quoted name holds
   // it, judged from the right as WrapLines judges it: a single quote always

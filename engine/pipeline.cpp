@@ -1,6 +1,5 @@
 #include "pipeline.h"
 
-#include <algorithm>
 #include <array>
 
 #include "byte_scan.h"
@@ -80,22 +79,9 @@ void ParseParameters(RepairWork& work) {
 // Clause keywords on new lines, then long lines wrapped; the line lengths
 // are those of the statement with its placeholders.
 void LayOut(RepairWork& work) {
-  // One pass tells which keywords and tokens the text holds at all; a stage
-  // that has none to find is not run. Breaks only ever take spaces away, so
-  // nothing the pass did not find can appear later.
-  std::array<std::string_view, kClauseTokens.size() + kWrapPasses.size()> sought{};
-  std::copy(kClauseTokens.begin(), kClauseTokens.end(), sought.begin());
-  for (std::size_t j = 0; j < kWrapPasses.size(); ++j) sought[kClauseTokens.size() + j] = Clipped(kWrapPasses[j].searchFor);
-  const std::uint32_t standing = TokensStanding(work.ClipOut.View(), sought);
-  const auto stands = [&](std::size_t k) { return ((standing >> k) & 1) != 0; };
-
-  for (std::size_t k = 0; k < kClauseTokens.size(); ++k) {
-    work.SearchFor.Store(kClauseTokens[k]);
-    if (stands(k)) {
-      BreakClauses(work);
-    } else {
-      work.Pos = 0;
-    }
+  for (std::string_view token : kClauseTokens) {
+    work.SearchFor.Store(token);
+    BreakClauses(work);
   }
 
   work.TextLen = work.ClipOut.TextLen();
@@ -103,15 +89,13 @@ void LayOut(RepairWork& work) {
   // whose limit no line reaches is not run, which is most of the work on a
   // call of the usual size. Nor is one whose token the text does not hold.
   std::size_t longest = LongestWrapRun(work.ClipOut.Slice(1, work.TextLen));
-  for (std::size_t j = 0; j < kWrapPasses.size(); ++j) {
-    const WrapPass& pass = kWrapPasses[j];
+  for (const WrapPass& pass : kWrapPasses) {
     work.SearchFor.Store(pass.searchFor);
     work.SearchTail = pass.searchTail;
     work.LineLimit = pass.lineLimit;
-    const std::string_view word = sought[kClauseTokens.size() + j];
-    // A token the one pass could not judge is looked for on its own.
-    if (longest < static_cast<std::size_t>(pass.lineLimit) || !stands(kClauseTokens.size() + j) ||
-        (!word.empty() && word[0] != ' ' && FirstOccurrenceIgnoringCase(work.ClipOut.Slice(1, work.TextLen), word) == 0)) {
+    const std::string_view word = Clipped(pass.searchFor);
+    if (longest < static_cast<std::size_t>(pass.lineLimit) ||
+        (!word.empty() && FirstOccurrenceIgnoringCase(work.ClipOut.Slice(1, work.TextLen), word) == 0)) {
       work.Pos = 0;
       continue;
     }

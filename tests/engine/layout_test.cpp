@@ -1,6 +1,5 @@
 // Clause breaks, line wrapping and the removal of line breaks inside
 // literals, each driven on its own.
-#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -131,28 +130,6 @@ TEST_F(BreakClausesTest, AgreesWithAPlainWalkOnMixedTexts) {
     const std::string text = texts.Next(n);
     SCOPED_TRACE(testing::PrintToString(text));
     ASSERT_EQ(Break(" WHERE ", text), plainWalk(text, " WHERE "));
-  }
-}
-
-// The layout runs a stage only for the tokens the text holds, found in one
-// pass for all of them; each must be found exactly where a search for it
-// alone finds it, half-written ones and either case included.
-TEST(TokensStandingTest, AgreesWithASearchForEachToken) {
-  constexpr std::array<std::string_view, 9> kTokens = {
-      " ORDER BY ", " OUTER APPLY ", " WHERE ", " FROM ", " LEFT OUTER JOIN ", " OR", " AND", ",", ""};
-  MixedTexts texts({"ab", " ", "x", "\n", " o", " a", " f", "rom", "nd"},
-                   {" ORDER BY ", " outer apply ", " Where ", " FROM", " from ", " left outer join ", " or", " AND",
-                    " ORDER", " LEFT OUTER", ","},
-                   300, 8);
-  for (int n = 0; n < 400; ++n) {
-    const std::string text = texts.Next(n);
-    SCOPED_TRACE(testing::PrintToString(text));
-    const std::uint32_t standing = TokensStanding(text, kTokens);
-    for (std::size_t k = 0; k < kTokens.size(); ++k) {
-      const bool judged = kTokens[k].size() >= 2 && kTokens[k][0] == ' ';
-      const bool expected = !judged || CaseBlindSearch(kTokens[k]).Find(text) != std::string_view::npos;
-      EXPECT_EQ(((standing >> k) & 1) != 0, expected) << kTokens[k];
-    }
   }
 }
 
