@@ -49,6 +49,18 @@ constexpr std::uint64_t OddFrom(std::uint64_t marks) {
   return marks ^ (marks >> 32);
 }
 
+// Whether the highest bit set in `marks` is also set in `kinds`, or `none`
+// when `marks` has no bit set: scanning forwards, whether the last bracket
+// of a block before a place opens a name.
+constexpr bool HighestIsIn(std::uint64_t marks, std::uint64_t kinds, bool none) {
+  return marks != 0 ? ((kinds >> (63 - std::countl_zero(marks))) & 1) != 0 : none;
+}
+
+// The same for the lowest bit: the nearest mark seen from the block's end.
+constexpr bool LowestIsIn(std::uint64_t marks, std::uint64_t kinds, bool none) {
+  return marks != 0 ? ((kinds >> std::countr_zero(marks)) & 1) != 0 : none;
+}
+
 class ByteSet {
  public:
   static constexpr std::size_t kMaxBytes = 10;

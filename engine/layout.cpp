@@ -192,6 +192,17 @@ class BackwardStops {
   std::array<Kept, 4> kept_;
 };
 
+// The line feeds of a block that no literal holds, seen from the block's
+// end as a backward scan sees them: a single quote always flips the literal,
+// so a line feed is free when an even number of quotes stands to its right.
+// `inQuote` is carried across the block.
+std::uint64_t LineFeedsOutsideLiterals(std::uint64_t quotes, std::uint64_t lineFeeds, bool& inQuote) {
+  std::uint64_t quotedRight = OddFrom(quotes);
+  if (inQuote) quotedRight = ~quotedRight;
+  inQuote ^= (std::popcount(quotes) & 1) != 0;
+  return lineFeeds & ~quotedRight;
+}
+
 // An earlier pass already began a line at 1-based `pos`, which is past 3.
 bool BegunAt(std::string_view text, int pos) {
   return text.substr(static_cast<std::size_t>(pos - 3), 2) == kLineBreak ||
@@ -384,8 +395,7 @@ void WrapLines(RepairWork& work) {
         rest &= ~(std::uint64_t{1} << bit);
         const std::uint64_t right = bit == 63 ? 0 : ~std::uint64_t{0} << (bit + 1);
         // Scanning backwards, "]" opens a bracketed name.
-        const std::uint64_t bracketsRight = brackets & right;
-        if (bracketsRight != 0 ? ((closes >> std::countr_zero(bracketsRight)) & 1) != 0 : inBracket) continue;
+        if (LowestIsIn(brackets & right, closes, inBracket)) continue;
         const std::size_t c = at + static_cast<std::size_t>(bit);
         std::size_t lineEnd = lastBreak;
         if ((lineFeeds & right) != 0) lineEnd = std::min(lineEnd, at + static_cast<std::size_t>(std::countr_zero(lineFeeds & right)));
@@ -400,23 +410,21 @@ void WrapLines(RepairWork& work) {
       std::size_t lineEnd = lastBreak;
       if (lineFeeds != 0) lineEnd = std::min(lineEnd, at + static_cast<std::size_t>(std::countr_zero(lineFeeds)));
       runLen = static_cast<std::int32_t>(lineEnd - at);
-      if (brackets != 0) inBracket = ((closes >> std::countr_zero(brackets)) & 1) != 0;
+      inBracket = LowestIsIn(brackets, closes, inBracket);
       return true;
     }
     if (doubleQuotes != 0) return false;
     std::uint64_t ends = 0;  // line feeds that end a line
     if (quotes != 0) {
       if ((brackets | parens) != 0) return false;
-      std::uint64_t quotedRight = OddFrom(quotes);
-      if (inQuote) quotedRight = ~quotedRight;
-      ends = inDoubleQuote ? 0 : lineFeeds & ~quotedRight;
-      inQuote ^= (std::popcount(quotes) & 1) != 0;
+      ends = LineFeedsOutsideLiterals(quotes, lineFeeds, inQuote);
+      if (inDoubleQuote) ends = 0;
     } else if (inQuote || inDoubleQuote) {
       // Nothing but a quote of its own kind ends a literal or a name.
     } else {
       if (parens != 0 && (brackets != 0 || !inBracket)) return false;
       ends = lineFeeds;
-      if (brackets != 0) inBracket = ((closes >> std::countr_zero(brackets)) & 1) != 0;
+      inBracket = LowestIsIn(brackets, closes, inBracket);
     }
     runLen = ends != 0 ? static_cast<std::int32_t>(std::countr_zero(ends))
                        : runLen + static_cast<std::int32_t>(kBlock);
@@ -536,10 +544,7 @@ std::size_t LongestWrapRun(std::string_view text) {
   for (; end >= kBlock; end -= kBlock) {
     const std::size_t start = end - kBlock;
     const auto [quotes, lineFeeds] = ByteSet::Match64<2>(text.data() + start, {&kQuoteMark, &kLineFeedMark});
-    std::uint64_t quotedRight = OddFrom(quotes);
-    if (quoted) quotedRight = ~quotedRight;
-    endRunsAt(start, lineFeeds & ~quotedRight);
-    quoted ^= (std::popcount(quotes) & 1) != 0;
+    endRunsAt(start, LineFeedsOutsideLiterals(quotes, lineFeeds, quoted));
   }
   for (std::size_t at = end; at-- > 0;) {
     if (text[at] == '\'') {
@@ -584,11 +589,11 @@ void DropQuotedBreaks(RepairWork& work) {
       if (!inQuote && (quotes | doubleQuotes) == 0) {
         for (std::uint64_t rest = breaks; rest != 0; rest &= rest - 1) {
           const int at = std::countr_zero(rest);
-          const std::uint64_t before = brackets & ((std::uint64_t{1} << at) - 1);
-          const bool named = before != 0 ? ((opens >> (63 - std::countl_zero(before))) & 1) != 0 : inBracket;
-          if (named) out.LeaveOut(i + static_cast<std::size_t>(at));
+          if (HighestIsIn(brackets & ((std::uint64_t{1} << at) - 1), opens, inBracket)) {
+            out.LeaveOut(i + static_cast<std::size_t>(at));
+          }
         }
-        if (brackets != 0) inBracket = ((opens >> (63 - std::countl_zero(brackets))) & 1) != 0;
+        inBracket = HighestIsIn(brackets, opens, inBracket);
         i += kBlock;
         continue;
       }

@@ -68,10 +68,7 @@ class QuoteStops {
       inQuote ^= (std::popcount(quotes) & 1) != 0;
       return true;
     }
-    const std::uint64_t brackets = opens | closes;
-    if (!inQuote && !inDoubleQuote && brackets != 0) {
-      inBracket = ((opens >> (63 - std::countl_zero(brackets))) & 1) != 0;
-    }
+    if (!inQuote && !inDoubleQuote) inBracket = HighestIsIn(opens | closes, opens, inBracket);
     return true;
   }
 
