@@ -25,8 +25,6 @@ class WindowPort;
 // plain string_views so stages and tests share one definition.
 std::string_view Clipped(std::string_view text);  // without trailing spaces
 std::string UpperCopy(std::string_view text);
-// The same into `copy`, whose storage is reused.
-void UpperCopyInto(std::string& copy, std::string_view text);
 // Smallest 1-based position of `token` in `text`, or 0.
 int FirstOccurrence(std::string_view text, std::string_view token);
 // The same where a to z in `text` may stand in either case; `token` is in

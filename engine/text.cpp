@@ -24,32 +24,9 @@ std::string_view Clipped(std::string_view text) {
 }
 
 std::string UpperCopy(std::string_view text) {
-  std::string copy;
-  UpperCopyInto(copy, text);
+  std::string copy(text);
+  for (char& c : copy) c = UpperAscii(c);
   return copy;
-}
-
-void UpperCopyInto(std::string& copy, std::string_view text) {
-  copy.assign(text);
-  char* data = copy.data();
-  const std::size_t n = copy.size();
-  // Eight bytes at a time: a byte is a lower-case letter when, without its
-  // top bit, it lies from 'a' to 'z' and the top bit was clear; the letter's
-  // 0x20 bit then goes.
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kTops = 0x8080808080808080ull;
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, data + i, 8);
-    const std::uint64_t low7 = w & ~kTops;
-    const std::uint64_t fromA = low7 + (0x80 - 'a') * kOnes;      // top bit set from 'a' on
-    const std::uint64_t pastZ = low7 + (0x80 - 'z' - 1) * kOnes;  // top bit set past 'z'
-    const std::uint64_t lower = fromA & ~pastZ & ~w & kTops;
-    w ^= lower >> 2;
-    std::memcpy(data + i, &w, 8);
-  }
-  for (; i < n; ++i) data[i] = UpperAscii(data[i]);
 }
 
 int FirstOccurrence(std::string_view text, std::string_view token) {

@@ -168,8 +168,7 @@ TEST(TextRulesTest, EqualityIgnoresTrailingSpaces) {
 
 TEST(TextRulesTest, UpperCopyMapsOnlyAsciiLetters) {
   EXPECT_EQ(UpperCopy("select \xE4\xF6 @p1_z{}"), "SELECT \xE4\xF6 @P1_Z{}");
-  // Every byte value, at every offset within a block of eight and in the
-  // tail that follows the blocks.
+  // Every byte value, at several offsets.
   for (std::size_t shift = 0; shift < 8; ++shift) {
     std::string all(shift, 'q');
     for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
