@@ -214,13 +214,11 @@ bool BegunAt(std::string_view text, int pos) {
 // short pieces cost no more than the bytes they hold.
 class TextWithout {
  public:
-  TextWithout(std::string_view text, std::string& storage) : text_(text), storage_(storage) {}
+  TextWithout(std::string_view text, BuildArea& storage) : text_(text), storage_(storage) {}
 
   // Positions come in increasing order.
   void LeaveOut(std::size_t at) {
-    // The storage keeps whatever size it had: only its first `written_`
-    // bytes mean anything, so a repair never pays to fill it.
-    if (leftOut_ == 0 && storage_.size() < text_.size()) storage_.resize(text_.size());
+    if (leftOut_ == 0) out_ = storage_.Room(text_.size());
     if (at != kept_) Copy(at);
     kept_ = at + 1;
     ++leftOut_;
@@ -228,77 +226,114 @@ class TextWithout {
 
   std::size_t LeftOut() const { return leftOut_; }
 
+  // Only once something was left out.
   std::string_view Finish() {
     Copy(text_.size());
-    return {storage_.data(), written_};
+    return {out_, written_};
   }
 
  private:
   void Copy(std::size_t upTo) {
-    std::memcpy(storage_.data() + written_, text_.data() + kept_, upTo - kept_);
+    std::memcpy(out_ + written_, text_.data() + kept_, upTo - kept_);
     written_ += upTo - kept_;
   }
 
   std::string_view text_;
-  std::string& storage_;
+  BuildArea& storage_;
+  char* out_ = nullptr;
   std::size_t kept_ = 0;
   std::size_t written_ = 0;
   std::size_t leftOut_ = 0;
+};
+
+// Whether places of a text lie inside a literal or a quoted name, asked
+// from left to right: one forward scan serves them all, passing whole blocks
+// where their marks allow it.
+class InsideScan {
+ public:
+  explicit InsideScan(std::string_view text) : text_(text) {}
+
+  // `index` is never less than the last asked.
+  bool At(std::size_t index) {
+    static const QuoteStops kStops('[', ']', "", "", "");
+    constexpr std::size_t kBlock = 64;
+    while (scanned_ < index) {
+      if (scanned_ + kBlock <= index &&
+          kStops.StepBlockForward(inQuote_, inDoubleQuote_, inBracket_, text_.data() + scanned_)) {
+        scanned_ += kBlock;
+        continue;
+      }
+      const std::size_t blockEnd = std::min(index, scanned_ + kBlock);
+      while (scanned_ < blockEnd) {
+        const std::size_t at = kStops.For(inQuote_, inDoubleQuote_, inBracket_).FindFirst(text_, scanned_, blockEnd);
+        if (at == ByteSet::npos) {
+          scanned_ = blockEnd;
+          break;
+        }
+        StepQuotes(inQuote_, inDoubleQuote_, inBracket_, text_[at], '[', ']');
+        scanned_ = at + 1;
+      }
+    }
+    return inQuote_ || inDoubleQuote_ || inBracket_;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t scanned_ = 0;
+  bool inQuote_ = false;
+  bool inDoubleQuote_ = false;
+  bool inBracket_ = false;
 };
 
 }  // namespace
 
 void BreakClauses(RepairWork& work) {
   const std::string_view token = work.SearchFor.Text();
-  work.Pos = 0;
-  if (token.empty()) return;
-  // A match holds some of the token's letters, so it begins within the text;
-  // the spaces after it take part only as far as a token can reach into them.
-  const std::size_t reach = static_cast<std::size_t>(std::max(work.TextLen, 0)) + token.size();
-  const std::string_view text = work.ClipOut.View().substr(0, reach);
-
-  // Whether each match lies inside a literal or a quoted name is judged by a
-  // forward scan from the start; a LF put in place of a space does not move
-  // that scan, so one pass from left to right serves all matches.
-  static const QuoteStops kStops('[', ']', "", "", "");
-  bool inQuote = false;
-  bool inDoubleQuote = false;
-  bool inBracket = false;
-  std::size_t scanned = 0;
-  const auto insideAt = [&](std::size_t index) {
-    while (scanned < index) {
-      if (scanned + 64 <= index && kStops.StepBlockForward(inQuote, inDoubleQuote, inBracket, text.data() + scanned)) {
-        scanned += 64;
-        continue;
-      }
-      const std::size_t blockEnd = std::min(index, scanned + 64);
-      while (scanned < blockEnd) {
-        const std::size_t at = kStops.For(inQuote, inDoubleQuote, inBracket).FindFirst(text, scanned, blockEnd);
-        if (at == ByteSet::npos) {
-          scanned = blockEnd;
-          break;
-        }
-        StepQuotes(inQuote, inDoubleQuote, inBracket, text[at], '[', ']');
-        scanned = at + 1;
-      }
-    }
-    return inQuote || inDoubleQuote || inBracket;
-  };
-
-  const CaseBlindSearch search(token);
-  std::size_t from = 0;
-  for (int broken = 0; broken < kBreaksPerKeyword;) {
-    const std::size_t at = search.Find(text, from);
-    if (at == std::string_view::npos) {
-      work.Pos = 0;
-      return;
-    }
-    from = at + 1;
-    work.Pos = static_cast<int>(at) + 1;
-    if (insideAt(at)) continue;
-    work.ClipOut.Set(work.Pos, '\n');
-    ++broken;
+  if (token.empty()) {
+    work.Pos = 0;
+    return;
   }
+  BreakClauses(work, CaseBlindSearches{token}, 1);
+}
+
+std::uint32_t BreakClauses(RepairWork& work, const CaseBlindSearches& tokens, std::size_t breaking) {
+  work.Pos = 0;
+  breaking = std::min(breaking, tokens.Count());
+  // A match holds some of its token's letters, so it begins within the text;
+  // the spaces after it take part only as far as a token can reach into them.
+  std::size_t longest = 0;
+  for (std::size_t k = 0; k < breaking; ++k) longest = std::max(longest, tokens.Token(k).size());
+  const std::size_t textLen = static_cast<std::size_t>(std::max(work.TextLen, 0));
+  const std::string_view text = work.ClipOut.View().substr(0, textLen + longest);
+
+  // Whether a match lies inside a literal or a quoted name is judged by a
+  // forward scan from the start, and a LF put in place of a space does not
+  // move that scan: one scan serves the matches of every token, and those
+  // inside are dropped before any token breaks.
+  std::vector<CaseBlindSearches::Found>& found = work.Scratch.found;
+  const std::uint32_t breakingBits = (std::uint32_t{1} << breaking) - 1;
+  const std::uint32_t held = tokens.FindAll(text, found, breakingBits);
+  InsideScan inside(text);
+  std::size_t kept = 0;
+  for (const CaseBlindSearches::Found& match : found) {
+    if (match.at <= textLen && !inside.At(match.at)) found[kept++] = match;
+  }
+  found.resize(kept);
+
+  // Token by token, in the order of the list, as if each were sought alone
+  // in the text the ones before it left: a LF an earlier token put in place
+  // of its space may have taken the space a later match needs.
+  for (std::size_t k = 0; k < breaking; ++k) {
+    int broken = 0;
+    for (const CaseBlindSearches::Found& match : found) {
+      if (match.token != k || !tokens.StandsAt(work.ClipOut.View(), match.at, k)) continue;
+      work.Pos = static_cast<int>(match.at) + 1;
+      work.ClipOut.Set(work.Pos, '\n');
+      if (++broken == kBreaksPerKeyword) break;
+    }
+    if (broken < kBreaksPerKeyword) work.Pos = 0;
+  }
+  return held;
 }
 
 void WrapLines(RepairWork& work) {
@@ -339,23 +374,17 @@ void WrapLines(RepairWork& work) {
   std::size_t lastFloor = 0;
   std::size_t lastStop = ByteSet::npos;
 
-  // A long line breaks thousands of times, each with its debug line: what
-  // comes before the position is written once per pass.
-  std::string& head = work.Scratch.text;
-  std::size_t headStart = 0;
-  if (TraceOn) {
-    head.assign("SearchFor=\"").append(searchFor).append("\" ThisLen=");
-    headStart = head.size();
-  }
+  // A long line breaks thousands of times, each with its debug line, and
+  // the lines differ only in the position.
+  PlaceTrace trace(work.Host, "SearchFor=\"" + std::string(searchFor) + "\" ThisLen=", " Sub=");
   const auto recordBreak = [&](int pos) {
     if (TraceOn) {
       // Only the text up to its last non-space can show, and of that only
       // what reaches the debug line is read.
       std::array<char, 16> digits;
       const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), pos);
-      head.resize(headStart);
-      head.append(digits.data(), written.ptr).append(" Sub=");
-      Trace(work.Host, head, text.substr(0, static_cast<std::size_t>(traced.AtOrBefore(pos))));
+      trace.Write({digits.data(), static_cast<std::size_t>(written.ptr - digits.data())},
+                  text.substr(0, static_cast<std::size_t>(traced.AtOrBefore(pos))));
     }
     breaks.push_back(pos);
   };
@@ -508,18 +537,32 @@ void WrapLines(RepairWork& work) {
   work.Pos = 0;
   if (breaks.empty()) return;
 
-  std::string& out = work.Scratch.text;
-  out.clear();
-  out.reserve(text.size() + breaks.size() * kLineBreak.size());
+  const std::size_t newSize = text.size() + breaks.size() * kLineBreak.size();
+  char* const out = work.Scratch.area.Room(newSize);
+  char* write = out;
   std::size_t from = 0;
   for (auto it = breaks.rbegin(); it != breaks.rend(); ++it) {
     const std::size_t at = static_cast<std::size_t>(*it - 1);
-    out.append(text.substr(from, at - from)).append(kLineBreak);
+    std::memcpy(write, text.data() + from, at - from);
+    write += at - from;
+    std::memcpy(write, kLineBreak.data(), kLineBreak.size());
+    write += kLineBreak.size();
     from = at;
   }
-  out.append(text.substr(from));
-  work.ClipOut.Store(out);
-  work.TextLen = static_cast<std::int32_t>(out.size());
+  std::memcpy(write, text.data() + from, text.size() - from);
+  work.ClipOut.Store({out, newSize});
+  work.TextLen = static_cast<std::int32_t>(newSize);
+}
+
+bool WrapMayBreak(std::string_view text, std::string_view searchFor) {
+  // Only a token that begins with a comma is told: commas are few, while a
+  // token that begins with a space or a letter may begin almost anywhere.
+  if (searchFor.empty() || searchFor.front() != ',') return true;
+  for (std::size_t at = text.find(','); at != std::string_view::npos; at = text.find(',', at + 1)) {
+    const int pos = static_cast<int>(at) + 1;
+    if (pos > 3 && !BegunAt(text, pos)) return true;
+  }
+  return false;
 }
 
 std::size_t LongestWrapRun(std::string_view text) {
@@ -529,6 +572,16 @@ std::size_t LongestWrapRun(std::string_view text) {
   // stands to its right. Double quotes make the judgement harder than it is
   // worth; any text that holds one may run its whole length.
   if (text.find('"') != std::string_view::npos) return text.size();
+  if (text.find('\'') == std::string_view::npos) {
+    // Without literals every line feed ends a run, and they are few.
+    std::size_t longest = 0;
+    std::size_t runStart = 0;
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+      longest = std::max(longest, at - runStart);
+      runStart = at + 1;
+    }
+    return std::max(longest, text.size() - runStart);
+  }
   constexpr std::size_t kBlock = 64;
   bool quoted = false;
   std::size_t longest = 0;
@@ -569,7 +622,7 @@ void DropQuotedBreaks(RepairWork& work) {
   bool inQuote = false;
   bool inDoubleQuote = false;
   bool inBracket = false;
-  TextWithout out(text, work.Scratch.text);
+  TextWithout out(text, work.Scratch.area);
   // Every character but the last is examined; the last always stays.
   const std::size_t examined = text.empty() ? 0 : text.size() - 1;
   // Where a block was last found to need a stop at a time.

@@ -7,10 +7,18 @@
 namespace morwick {
 
 void BreakClauses(RepairWork& work);
+// The same for the first `breaking` tokens of a list in turn, the text read
+// once for all. The others are only looked for: the result has a bit set for
+// each token of the list that stood anywhere in the text before any broke.
+std::uint32_t BreakClauses(RepairWork& work, const CaseBlindSearches& tokens, std::size_t breaking);
 void WrapLines(RepairWork& work);
 // The longest run of characters that WrapLines can count in `text` before a
 // line break ends it: no pass whose line limit lies above it can break.
 std::size_t LongestWrapRun(std::string_view text);
+// False when WrapLines for `searchFor` cannot break `text` because every
+// place where it may break is where an earlier pass began a line; true when
+// it may break, or when telling would cost as much as the pass.
+bool WrapMayBreak(std::string_view text, std::string_view searchFor);
 void DropQuotedBreaks(RepairWork& work);
 
 }  // namespace morwick

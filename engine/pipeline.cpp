@@ -1,6 +1,8 @@
 #include "pipeline.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "byte_scan.h"
 #include "call_reader.h"
@@ -20,8 +22,11 @@ constexpr int kShortestRepair = 8;
 // they are looked for: the first that occurs anywhere wins.
 constexpr std::array<std::string_view, 4> kOpenings = {"N'SELECT", "N'INSERT", "N'DELETE", "N'UPDATE"};
 
-constexpr std::array<std::string_view, 5> kClauseTokens = {
-    " ORDER BY ", " OUTER APPLY ", " WHERE ", " FROM ", " LEFT OUTER JOIN "};
+// The clause keywords, which start new lines, then words that wrap passes
+// break before, sought with them.
+const CaseBlindSearches kLayoutTokens{" ORDER BY ", " OUTER APPLY ", " WHERE ", " FROM ", " LEFT OUTER JOIN ",
+                                      " OR", " AND"};
+constexpr std::size_t kClauseTokens = 5;
 
 struct WrapPass {
   std::string_view searchFor;
@@ -53,6 +58,14 @@ bool OccursUnquoted(std::string_view text, char c) {
   return false;
 }
 
+// False only for a word of kLayoutTokens that `held` says the text lacks.
+bool Holds(std::uint32_t held, std::string_view word) {
+  for (std::size_t k = kClauseTokens; k < kLayoutTokens.Count(); ++k) {
+    if (kLayoutTokens.Token(k) == word) return ((held >> k) & 1) != 0;
+  }
+  return true;
+}
+
 // Chooses the parser the statement's placeholders call for and readies
 // ParmText for it.
 void ParseParameters(RepairWork& work) {
@@ -79,35 +92,43 @@ void ParseParameters(RepairWork& work) {
 // Clause keywords on new lines, then long lines wrapped; the line lengths
 // are those of the statement with its placeholders.
 void LayOut(RepairWork& work) {
-  for (std::string_view token : kClauseTokens) {
-    work.SearchFor.Store(token);
-    BreakClauses(work);
-  }
-
+  // A pass whose word the text does not hold is not run: no pass puts one
+  // in, as a break only puts a line break in place of a space or before a
+  // comma, a space or the word. Nor is one whose every match stands where an
+  // earlier pass began a line, and most statements are laid out once their
+  // clauses start new lines: a pass whose limit no line reaches is not run
+  // either, which is most of the work on a call of the usual size.
+  const std::uint32_t held = BreakClauses(work, kLayoutTokens, kClauseTokens);
+  work.SearchFor.Store(kLayoutTokens.Token(kClauseTokens - 1));
   work.TextLen = work.ClipOut.TextLen();
-  // Most statements are laid out once their clauses start new lines; a pass
-  // whose limit no line reaches is not run, which is most of the work on a
-  // call of the usual size. Nor is one whose token the text does not hold.
-  std::size_t longest = LongestWrapRun(work.ClipOut.Slice(1, work.TextLen));
+  // The longest run is measured again only when a pass that changed the
+  // text is followed by one that the other tests do not rule out.
+  constexpr std::size_t kUnmeasured = std::string_view::npos;
+  std::size_t longest = kUnmeasured;
+  const auto longestRun = [&] {
+    if (longest == kUnmeasured) longest = LongestWrapRun(work.ClipOut.Slice(1, work.TextLen));
+    return longest;
+  };
   for (const WrapPass& pass : kWrapPasses) {
     work.SearchFor.Store(pass.searchFor);
     work.SearchTail = pass.searchTail;
     work.LineLimit = pass.lineLimit;
-    const std::string_view word = Clipped(pass.searchFor);
-    if (longest < static_cast<std::size_t>(pass.lineLimit) ||
-        (!word.empty() && FirstOccurrenceIgnoringCase(work.ClipOut.Slice(1, work.TextLen), word) == 0)) {
+    if (!Holds(held, Clipped(pass.searchFor)) || !WrapMayBreak(work.ClipOut.Slice(1, work.TextLen), pass.searchFor) ||
+        longestRun() < static_cast<std::size_t>(pass.lineLimit)) {
       work.Pos = 0;
       continue;
     }
     const int before = work.TextLen;
     WrapLines(work);
-    if (work.TextLen != before) longest = LongestWrapRun(work.ClipOut.Slice(1, work.TextLen));
+    if (work.TextLen != before) longest = kUnmeasured;
   }
 }
 
 }  // namespace
 
 namespace {
+
+constexpr std::string_view kPrefix = "KVZ-";
 
 // The debug line into `line`, whose storage is reused.
 void BuildTraceLine(std::string& line, std::string_view text, std::string_view more) {
@@ -116,7 +137,7 @@ void BuildTraceLine(std::string& line, std::string_view text, std::string_view m
   // The debug channel takes a fixed buffer; a long line loses its end, line
   // break first. Nothing beyond what fits is read, however long the text.
   constexpr std::size_t kRoom = kTraceBufferSize - 1;
-  line.assign("KVZ-");
+  line.assign(kPrefix);
   line.append(text.substr(0, kRoom - line.size()));
   line.append(more.substr(0, kRoom - line.size()));
   line.append("\r\n");
@@ -141,6 +162,30 @@ void Trace(RepairHost& host, std::string_view text, std::string_view more) {
   }();
   BuildTraceLine(line, text, more);
   host.DebugOutput(line);
+}
+
+PlaceTrace::PlaceTrace(RepairHost& host, std::string_view head, std::string_view tail)
+    : host_(host), head_(head), tail_(tail) {}
+
+void PlaceTrace::Write(std::string_view place, std::string_view more) {
+  more = Clipped(more);
+  constexpr std::size_t kRoom = kTraceBufferSize - 1;
+  const std::size_t placeAt = kPrefix.size() + head_.size();
+  const std::size_t moreAt = placeAt + place.size() + tail_.size();
+  // With `more` empty the text is clipped, and a head too long for the line
+  // cuts the place: such lines are always built whole.
+  const bool fits = !more.empty() && moreAt <= kRoom;
+  const std::size_t used = fits ? std::min(more.size(), kRoom - moreAt) : 0;
+  if (fits && more.data() == moreData_ && place.size() == placeSize_ && used == moreUsed_) {
+    std::memcpy(line_.data() + placeAt, place.data(), place.size());
+  } else {
+    text_.assign(head_).append(place).append(tail_);
+    BuildTraceLine(line_, text_, more);
+    moreData_ = fits ? more.data() : nullptr;
+    placeSize_ = place.size();
+    moreUsed_ = used;
+  }
+  host_.DebugOutput(line_);
 }
 
 void RepairSql(RepairWork& work) {

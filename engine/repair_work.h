@@ -3,8 +3,11 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +48,55 @@ class CaseBlindSearch {
   ByteSet keys_;
   ByteSet nextKeys_;
 };
+// Several tokens, given in upper case, sought in one pass as CaseBlindSearch
+// seeks one: a pass costs about as much as one search, however many tokens.
+class CaseBlindSearches {
+ public:
+  static constexpr std::size_t kMaxTokens = 8;
+
+  struct Found {
+    std::size_t at;     // 0-based index where the token begins
+    std::size_t token;  // its place in the list
+  };
+
+  // Up to kMaxTokens tokens, not owned; an empty one is never found.
+  CaseBlindSearches() = default;
+  explicit CaseBlindSearches(std::initializer_list<std::string_view> tokens) {
+    for (std::string_view token : tokens) Add(token);
+  }
+  void Add(std::string_view token);
+
+  std::size_t Count() const { return count_; }
+  std::string_view Token(std::size_t k) const { return tokens_[k]; }
+
+  // Every place in `text` where a listed token (a bit per token) stands
+  // whole, into `found` in order of place. Returns a bit for each token,
+  // listed or not, that stands anywhere.
+  std::uint32_t FindAll(std::string_view text, std::vector<Found>& found, std::uint32_t listed = ~std::uint32_t{0}) const;
+
+  // Whether token `k` stands whole at `at` once a to z are upper-cased.
+  bool StandsAt(std::string_view text, std::size_t at, std::size_t k) const;
+
+ private:
+  static constexpr std::size_t npos = std::string_view::npos;
+
+  // Calls `sight(at, k)` for every place where a token of `wanted` (a bit
+  // per token) stands, in the order a pass from `from` comes upon them,
+  // until it returns false. A token is come upon where its pair begins.
+  template <typename Sight>
+  void Scan(std::string_view text, std::size_t from, std::uint32_t wanted, Sight sight) const;
+
+  std::array<std::string_view, kMaxTokens> tokens_{};
+  std::size_t count_ = 0;
+  // Each token is sought by a pair of characters, as CaseBlindSearch seeks
+  // it, compared with the bit of a to z's case set: that finds both cases
+  // of a letter, and more than the token only where it is checked whole.
+  std::array<std::size_t, kMaxTokens> key_{};
+  std::array<char, kMaxTokens> first_{};
+  std::array<char, kMaxTokens> second_{};
+  std::array<bool, kMaxTokens> single_{};  // a token of one character has no pair
+};
+
 // Equal once the shorter is extended with spaces.
 bool EqualPadded(std::string_view a, std::string_view b);
 
@@ -107,12 +159,34 @@ class NulBuffer {
   std::string data_;
 };
 
+// Storage for a text written piece by piece at known places before it is
+// stored. It keeps its size from one repair to the next and is never filled:
+// only the bytes a stage writes mean anything, so a repair never pays to
+// clear it.
+class BuildArea {
+ public:
+  // At least `size` writable bytes; what they held is lost when it grows.
+  char* Room(std::size_t size) {
+    if (size > size_) {
+      data_ = std::make_unique_for_overwrite<char[]>(size);
+      size_ = size;
+    }
+    return data_.get();
+  }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+};
+
 // Working space the stages reuse from one repair to the next, so that a
 // repair allocates next to nothing once the record has seen a text of its
 // size. Each stage leaves it in any state; none keeps anything in it.
 struct StageScratch {
   std::string text;   // a new text being built before it is stored
+  BuildArea area;     // the same, for a stage that writes it by position
   std::vector<int> positions;
+  std::vector<CaseBlindSearches::Found> found;
 };
 
 // The one record a repair works on. The shell owns it for the life of the

@@ -1,8 +1,12 @@
 #include "repair_work.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <stdexcept>
+#include <utility>
 
 #include "byte_scan.h"
 
@@ -36,6 +40,33 @@ int FirstOccurrence(std::string_view text, std::string_view token) {
 }
 
 namespace {
+
+// Set in a to z, clear in A to Z: a byte with it set equals a letter with it
+// set exactly when the byte is that letter in either case.
+constexpr char kCaseBit = 0x20;
+
+#ifdef MORWICK_BYTE_SCAN_SSE2
+// The pairs of a pass of CaseBlindSearches, each as the two bytes it takes
+// in 16 bits, repeated to fill the list so that they are tried with no loop.
+using PairWords = std::array<std::int16_t, CaseBlindSearches::kMaxTokens>;
+
+// Bit i is set where a pair begins at byte i of the 16 at `p`, whose next
+// byte must be readable too. A load compares the pairs that begin at even
+// bytes, one a byte further those that begin at odd bytes.
+template <std::size_t... I>
+MORWICK_ALWAYS_INLINE unsigned PairHits16(const char* p, const PairWords& pairs, std::index_sequence<I...>) {
+  const __m128i caseBit = _mm_set1_epi8(kCaseBit);
+  const __m128i even = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), caseBit);
+  const __m128i odd = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), caseBit);
+  __m128i evenHits = _mm_setzero_si128();
+  __m128i oddHits = _mm_setzero_si128();
+  ((evenHits = _mm_or_si128(evenHits, _mm_cmpeq_epi16(even, _mm_set1_epi16(pairs[I])))), ...);
+  ((oddHits = _mm_or_si128(oddHits, _mm_cmpeq_epi16(odd, _mm_set1_epi16(pairs[I])))), ...);
+  constexpr unsigned kLowBytes = 0x5555;
+  return (static_cast<unsigned>(_mm_movemask_epi8(evenHits)) & kLowBytes) |
+         (static_cast<unsigned>(_mm_movemask_epi8(oddHits)) & kLowBytes) << 1;
+}
+#endif
 
 // The index of the token's character that a text is least likely to hold:
 // a letter rare in English words, else the first character.
@@ -86,6 +117,86 @@ std::size_t CaseBlindSearch::Find(std::string_view text, std::size_t from) const
     while (i < token_.size() && UpperAscii(text[at + i]) == token_[i]) ++i;
     if (i == token_.size()) return at;
   }
+}
+
+void CaseBlindSearches::Add(std::string_view token) {
+  if (count_ == kMaxTokens) throw std::length_error("CaseBlindSearches: too many tokens");
+  const std::size_t k = count_++;
+  tokens_[k] = token;
+  if (token.empty()) return;
+  single_[k] = token.size() == 1;
+  key_[k] = single_[k] ? 0 : std::max<std::size_t>(RarestLetterAt(token), 1) - 1;
+  first_[k] = static_cast<char>(token[key_[k]] | kCaseBit);
+  second_[k] = single_[k] ? '\0' : static_cast<char>(token[key_[k] + 1] | kCaseBit);
+}
+
+bool CaseBlindSearches::StandsAt(std::string_view text, std::size_t at, std::size_t k) const {
+  const std::string_view token = tokens_[k];
+  if (at + token.size() > text.size()) return false;
+  for (std::size_t i = 0; i < token.size(); ++i) {
+    if (UpperAscii(text[at + i]) != token[i]) return false;
+  }
+  return true;
+}
+
+template <typename Sight>
+void CaseBlindSearches::Scan(std::string_view text, std::size_t k, std::uint32_t wanted, Sight sight) const {
+  std::array<std::size_t, kMaxTokens> sought;
+  std::size_t soughtCount = 0;
+  for (std::size_t t = 0; t < count_; ++t) {
+    if (((wanted >> t) & 1) != 0 && !tokens_[t].empty()) sought[soughtCount++] = t;
+  }
+  // Looks at the pair of characters at `k` for every token sought.
+  const auto sightAt = [&](std::size_t k) {
+    const char here = static_cast<char>(text[k] | kCaseBit);
+    const char next = k + 1 < text.size() ? static_cast<char>(text[k + 1] | kCaseBit) : '\0';
+    for (std::size_t i = 0; i < soughtCount; ++i) {
+      const std::size_t t = sought[i];
+      if (here != first_[t] || (!single_[t] && next != second_[t]) || k < key_[t]) continue;
+      if (StandsAt(text, k - key_[t], t) && !sight(k - key_[t], t)) return false;
+    }
+    return true;
+  };
+#ifdef MORWICK_BYTE_SCAN_SSE2
+  // A token of one character has no pair; a pass that seeks one goes a
+  // byte at a time.
+  const bool pairs = soughtCount != 0 && std::none_of(sought.begin(), sought.begin() + soughtCount,
+                                                       [&](std::size_t t) { return single_[t]; });
+  if (pairs) {
+    PairWords words;
+    for (std::size_t i = 0; i < kMaxTokens; ++i) {
+      const std::size_t t = sought[i < soughtCount ? i : 0];
+      words[i] = static_cast<std::int16_t>(static_cast<unsigned char>(first_[t]) |
+                                           static_cast<unsigned char>(second_[t]) << 8);
+    }
+    constexpr auto kAll = std::make_index_sequence<kMaxTokens>{};
+    for (; k + 17 <= text.size(); k += 16) {
+      for (unsigned mask = PairHits16(text.data() + k, words, kAll); mask != 0; mask &= mask - 1) {
+        if (!sightAt(k + static_cast<std::size_t>(std::countr_zero(mask)))) return;
+      }
+    }
+  }
+#endif
+  for (; k < text.size(); ++k) {
+    if (!sightAt(k)) return;
+  }
+}
+
+std::uint32_t CaseBlindSearches::FindAll(std::string_view text, std::vector<Found>& found, std::uint32_t listed) const {
+  found.clear();
+  std::uint32_t held = 0;
+  Scan(text, 0, ~std::uint32_t{0}, [&](std::size_t at, std::size_t token) {
+    const std::uint32_t bit = std::uint32_t{1} << token;
+    held |= bit;
+    if ((listed & bit) == 0) return true;
+    // A token sought by a pair further into it is seen later than one that
+    // begins after it; the few such are put back in order here.
+    auto place = found.end();
+    while (place != found.begin() && std::prev(place)->at > at) --place;
+    found.insert(place, {at, token});
+    return true;
+  });
+  return held;
 }
 
 int FirstOccurrenceIgnoringCase(std::string_view text, std::string_view token) {

@@ -133,6 +133,34 @@ TEST_F(BreakClausesTest, AgreesWithAPlainWalkOnMixedTexts) {
   }
 }
 
+// A list of tokens is read once and broken token by token; it must give
+// what each token sought alone gives in the text the ones before it left,
+// down to a LF of one taking the space another needs ("x WHERE ORDER BY")
+// and the thirty breaks of each. The token only looked for is told as held
+// when it stood anywhere before the breaks.
+TEST_F(BreakClausesTest, AListBreaksAsItsTokensInTurn) {
+  const std::vector<std::string_view> tokens = {" ORDER BY ", " WHERE ", " FROM "};
+  const CaseBlindSearches list{" ORDER BY ", " WHERE ", " FROM ", " OR"};
+  MixedTexts texts({"ab", " ", "x", " where", " order by", " from", " WHERE ORDER BY ", " FROM WHERE "}, {}, 900);
+  for (int n = 0; n < 300; ++n) {
+    const std::string text = texts.Next(n);
+    SCOPED_TRACE(testing::PrintToString(text));
+    SetStatement(text);
+    for (std::string_view token : tokens) {
+      SetSearch(token);
+      BreakClauses(*work);
+    }
+    const std::string expected = Out();
+    const int expectedPos = work->Pos;
+
+    SetStatement(text);
+    const std::uint32_t held = BreakClauses(*work, list, tokens.size());
+    ASSERT_EQ(Out(), expected);
+    EXPECT_EQ(work->Pos, expectedPos);
+    EXPECT_EQ(((held >> 3) & 1) != 0, FirstOccurrenceIgnoringCase(text, " OR") != 0);
+  }
+}
+
 class WrapLinesTest : public EngineTest {
  protected:
   void Wrap(std::string_view token, int tail, int limit) {
@@ -302,6 +330,10 @@ TEST_F(WrapLinesTest, AgreesWithAPlainWalkOnMixedTexts) {
       for (const Pass& pass : kPasses) {
         SCOPED_TRACE(testing::PrintToString(text) + " " + std::string(pass.token) + " " + std::to_string(limit));
         const std::string expected = plainWalk(text, pass, limit);
+        // A pass said unable to break is not run at all.
+        if (!WrapMayBreak(text, pass.token)) {
+          ASSERT_EQ(Clipped(expected), Clipped(text));
+        }
         SetStatement(text);
         Wrap(pass.token, pass.tail, limit);
         ASSERT_EQ(Out(), Clipped(expected));

@@ -1,5 +1,10 @@
 // The store rules every stage builds on, and the debug line format.
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine_test_support.h"
 
@@ -150,6 +155,61 @@ TEST(TextRulesTest, AllBelow128SeesAHighByteAnywhere) {
   }
 }
 
+// The tokens are sought by pairs of characters at different depths into
+// them, sixteen places at a time; every place where one stands must come
+// out, whatever the case and wherever the chunks' edges fall, and nothing
+// else. An empty token keeps its place in the list and is never found.
+TEST(TextRulesTest, CaseBlindSearchesFindsWhatEachTokenAloneFinds) {
+  // "OUTER" is sought by its first pair and begins before the pair that
+  // " LEFT OUTER JOIN " is sought by, so it is come upon first.
+  const std::vector<std::string_view> tokens = {" ORDER BY ", " OR", "", " AND", "N'SELECT", " LEFT OUTER JOIN ", "OUTER"};
+  const CaseBlindSearches search{" ORDER BY ", " OR", "", " AND", "N'SELECT", " LEFT OUTER JOIN ", "OUTER"};
+  constexpr std::string_view kPieces[] = {" ", "or", "OR", "der", " by", " and", "AN", "d", "n'", "select", "outer",
+                                          "x", "left outer join", " LEFT ", "\xC4", "\xE4", "'"};
+  std::uint32_t seed = 7;
+  for (int n = 0; n < 300; ++n) {
+    std::string text;
+    const std::size_t length = static_cast<std::size_t>(n) % 97;
+    while (text.size() < length) {
+      seed = seed * 1103515245u + 12345u;
+      text.append(kPieces[(seed >> 8) % std::size(kPieces)]);
+    }
+    SCOPED_TRACE(testing::PrintToString(text));
+    std::vector<std::pair<std::size_t, std::size_t>> expected;
+    std::uint32_t expectedHeld = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      for (std::size_t k = 0; k < tokens.size(); ++k) {
+        if (tokens[k].empty() || UpperCopy(std::string_view(text).substr(at, tokens[k].size())) != tokens[k]) continue;
+        expectedHeld |= std::uint32_t{1} << k;
+        if (k != 1) expected.emplace_back(at, k);
+      }
+    }
+    // " OR" is not listed: it is only told as held.
+    std::vector<CaseBlindSearches::Found> found;
+    const std::uint32_t held = search.FindAll(text, found, ~std::uint32_t{2});
+    EXPECT_EQ(held, expectedHeld);
+    std::vector<std::pair<std::size_t, std::size_t>> places;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      if (i > 0) {
+        EXPECT_LE(found[i - 1].at, found[i].at);
+      }
+      places.emplace_back(found[i].at, found[i].token);
+    }
+    std::sort(places.begin(), places.end());
+    EXPECT_EQ(places, expected);
+  }
+}
+
+// A token of one character has no pair to seek it by.
+TEST(TextRulesTest, CaseBlindSearchesFindsATokenOfOneCharacter) {
+  const CaseBlindSearches search{",", "B"};
+  std::vector<CaseBlindSearches::Found> found;
+  EXPECT_EQ(search.FindAll("a,b,B" + std::string(40, 'x') + ",", found), 3u);
+  std::vector<std::pair<std::size_t, std::size_t>> places;
+  for (const auto& f : found) places.emplace_back(f.at, f.token);
+  EXPECT_EQ(places, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 0}, {2, 1}, {3, 0}, {4, 1}, {45, 0}}));
+}
+
 TEST(TextRulesTest, TokenEndingInASpaceMatchesAtTheVeryEnd) {
   for (const std::size_t head : {0u, 20000u}) {
     SCOPED_TRACE(head);
@@ -221,6 +281,37 @@ TEST(TraceTest, ALineOfTwoPartsIsTheLineOfTheWholeText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(TraceLine(c.text, c.more), TraceLine(c.text + c.more));
+  }
+}
+
+// A pass that writes thousands of debug lines writes only the changing
+// place into a line built before; each line must still be the one the
+// whole text would give, as the place's width and the text's length change
+// and where the head alone fills the line.
+TEST(TraceTest, APlaceTraceWritesTheLinesThatTraceWould) {
+  const std::string text = "SELECT a,  " + std::string(600, 'b');
+  struct Case {
+    const char* name;
+    std::string head;
+    std::vector<std::pair<std::string, std::size_t>> writes;  // place, length of the text shown
+  };
+  const Case cases[] = {
+      {"the same width and a long text",
+       "SearchFor=\",\" ThisLen=",
+       {{"612", 612}, {"600", 600}, {"599", 599}, {"99", 99}, {"98", 98}, {"9", 9}, {"10", 10}, {"1000", 10}}},
+      {"a text that ends in spaces, then none", "H=", {{"1", 11}, {"2", 11}, {"3", 0}, {"4", 0}, {"5", 30}}},
+      {"around the end of the line", "H=", {{"1", 490}, {"2", 491}, {"3", 492}, {"4", 493}, {"55", 493}, {"6", 600}}},
+      {"the head fills the line", std::string(520, 'h'), {{"1", 600}, {"2", 600}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHost host;
+    PlaceTrace trace(host, c.head, " Sub=");
+    for (const auto& [place, shown] : c.writes) {
+      trace.Write(place, std::string_view(text).substr(0, shown));
+      ASSERT_EQ(host.debugLines.back(), TraceLine(c.head + place + " Sub=", std::string_view(text).substr(0, shown)))
+          << place;
+    }
   }
 }
 
