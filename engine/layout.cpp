@@ -226,10 +226,11 @@ class TextWithout {
 
   std::size_t LeftOut() const { return leftOut_; }
 
-  // Only once something was left out.
-  std::string_view Finish() {
+  // Only once something was left out; then `text` is no longer read and
+  // `buffer` takes the new text over.
+  void Finish(SpaceBuffer& buffer) {
     Copy(text_.size());
-    return {out_, written_};
+    buffer.Adopt(storage_, written_);
   }
 
  private:
@@ -246,15 +247,43 @@ class TextWithout {
   std::size_t leftOut_ = 0;
 };
 
+// Whether places of a text without quotes of either kind lie in a
+// bracketed name, asked from left to right: a place does when the nearest
+// bracket before it opens one, so each question looks back no further than
+// the one before it.
+class BracketScan {
+ public:
+  explicit BracketScan(std::string_view text) : text_(text) {}
+
+  // `index` is never less than the last asked.
+  bool At(std::size_t index) {
+    static const ByteSet kBrackets{'[', ']'};
+    const std::size_t bracket = kBrackets.FindLast(text_, judged_, index);
+    if (bracket != ByteSet::npos) inBracket_ = text_[bracket] == '[';
+    judged_ = index;
+    return inBracket_;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t judged_ = 0;  // inBracket_ holds here
+  bool inBracket_ = false;
+};
+
+bool HoldsQuotes(std::string_view text) {
+  return text.find('\'') != std::string_view::npos || text.find('"') != std::string_view::npos;
+}
+
 // Whether places of a text lie inside a literal or a quoted name, asked
 // from left to right: one forward scan serves them all, passing whole blocks
 // where their marks allow it.
 class InsideScan {
  public:
-  explicit InsideScan(std::string_view text) : text_(text) {}
+  explicit InsideScan(std::string_view text) : text_(text), quoted_(HoldsQuotes(text)), brackets_(text) {}
 
   // `index` is never less than the last asked.
   bool At(std::size_t index) {
+    if (!quoted_) return brackets_.At(index);
     static const QuoteStops kStops('[', ']', "", "", "");
     constexpr std::size_t kBlock = 64;
     while (scanned_ < index) {
@@ -279,6 +308,8 @@ class InsideScan {
 
  private:
   std::string_view text_;
+  bool quoted_;
+  BracketScan brackets_;  // for a text without quotes
   std::size_t scanned_ = 0;
   bool inQuote_ = false;
   bool inDoubleQuote_ = false;
@@ -550,7 +581,7 @@ void WrapLines(RepairWork& work) {
     from = at;
   }
   std::memcpy(write, text.data() + from, text.size() - from);
-  work.ClipOut.Store({out, newSize});
+  work.ClipOut.Adopt(work.Scratch.area, newSize);
   work.TextLen = static_cast<std::int32_t>(newSize);
 }
 
@@ -558,9 +589,28 @@ bool WrapMayBreak(std::string_view text, std::string_view searchFor) {
   // Only a token that begins with a comma is told: commas are few, while a
   // token that begins with a space or a letter may begin almost anywhere.
   if (searchFor.empty() || searchFor.front() != ',') return true;
-  for (std::size_t at = text.find(','); at != std::string_view::npos; at = text.find(',', at + 1)) {
+  const auto mayBreakAt = [&](std::size_t at) {
     const int pos = static_cast<int>(at) + 1;
-    if (pos > 3 && !BegunAt(text, pos)) return true;
+    return pos > 3 && !BegunAt(text, pos);
+  };
+  // A block's commas that stand three bytes or more into it are judged from
+  // its masks: a line was begun before one when "\n\t" or "\n\t," stands
+  // just before it.
+  constexpr std::size_t kBlock = 64;
+  std::size_t at = 0;
+  for (; at + kBlock <= text.size(); at += kBlock) {
+    const auto [commas, lineFeeds, tabs] =
+        ByteSet::Match64<3>(text.data() + at, {&kCommaMark, &kLineFeedMark, &kTabMark});
+    if (commas == 0) continue;
+    const std::uint64_t begun = ((lineFeeds << 2) & (tabs << 1)) | ((lineFeeds << 3) & (tabs << 2) & (commas << 1));
+    constexpr std::uint64_t kFirstThree = 0b111;
+    if ((commas & ~begun & ~kFirstThree) != 0) return true;
+    for (std::uint64_t rest = commas & kFirstThree; rest != 0; rest &= rest - 1) {
+      if (mayBreakAt(at + static_cast<std::size_t>(std::countr_zero(rest)))) return true;
+    }
+  }
+  for (; at < text.size(); ++at) {
+    if (text[at] == ',' && mayBreakAt(at)) return true;
   }
   return false;
 }
@@ -572,16 +622,8 @@ std::size_t LongestWrapRun(std::string_view text) {
   // stands to its right. Double quotes make the judgement harder than it is
   // worth; any text that holds one may run its whole length.
   if (text.find('"') != std::string_view::npos) return text.size();
-  if (text.find('\'') == std::string_view::npos) {
-    // Without literals every line feed ends a run, and they are few.
-    std::size_t longest = 0;
-    std::size_t runStart = 0;
-    for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
-      longest = std::max(longest, at - runStart);
-      runStart = at + 1;
-    }
-    return std::max(longest, text.size() - runStart);
-  }
+  // Without literals every line feed ends a run.
+  const bool literals = text.find('\'') != std::string_view::npos;
   constexpr std::size_t kBlock = 64;
   bool quoted = false;
   std::size_t longest = 0;
@@ -596,6 +638,10 @@ std::size_t LongestWrapRun(std::string_view text) {
   std::size_t end = text.size();
   for (; end >= kBlock; end -= kBlock) {
     const std::size_t start = end - kBlock;
+    if (!literals) {
+      endRunsAt(start, ByteSet::Match64<1>(text.data() + start, {&kLineFeedMark})[0]);
+      continue;
+    }
     const auto [quotes, lineFeeds] = ByteSet::Match64<2>(text.data() + start, {&kQuoteMark, &kLineFeedMark});
     endRunsAt(start, LineFeedsOutsideLiterals(quotes, lineFeeds, quoted));
   }
@@ -609,22 +655,25 @@ std::size_t LongestWrapRun(std::string_view text) {
   return std::max(longest, runEnd);
 }
 
-void DropQuotedBreaks(RepairWork& work) {
-  work.TextLen = work.ClipOut.TextLen();
-  const std::string_view text = work.ClipOut.Slice(1, work.TextLen);
+namespace {
 
-  // Flags left set by an unpaired quote in an earlier stage must not decide
-  // this pass; it judges the text on its own. Only quotes, brackets and line
-  // breaks can matter, so the scan passes everything else at once, and a
-  // new text is built only once a line break has to go.
+// The flags of DropQuotedBreaks's scan from left to right.
+struct QuoteFlags {
+  bool inQuote = false;
+  bool inDoubleQuote = false;
+  bool inBracket = false;
+};
+
+// The line breaks among the first `examined` bytes that lie in a literal or
+// a quoted name, left out of `out`; returns the flags where they end.
+QuoteFlags DropBreaksInQuotes(std::string_view text, std::size_t examined, TextWithout& out) {
+  // Only quotes, brackets and line breaks can matter, so the scan passes
+  // everything else at once.
   static const QuoteStops kStops('[', ']', "\r\n", "\r\n", "");
   constexpr std::size_t kBlock = 64;
   bool inQuote = false;
   bool inDoubleQuote = false;
   bool inBracket = false;
-  TextWithout out(text, work.Scratch.area);
-  // Every character but the last is examined; the last always stays.
-  const std::size_t examined = text.empty() ? 0 : text.size() - 1;
   // Where a block was last found to need a stop at a time.
   std::size_t stepUntil = 0;
   for (std::size_t i = 0; i < examined;) {
@@ -672,12 +721,41 @@ void DropQuotedBreaks(RepairWork& work) {
     }
     i = at + 1;
   }
-  work.InQuote = inQuote;
-  work.InDoubleQuote = inDoubleQuote;
-  work.InBracket = inBracket;
+  return {inQuote, inDoubleQuote, inBracket};
+}
+
+// The same for a text without quotes of either kind, where only brackets
+// make names. Line breaks are few, and each is judged by looking back no
+// further than the one before it.
+QuoteFlags DropBracketedBreaks(std::string_view text, std::size_t examined, TextWithout& out) {
+  BracketScan brackets(text);
+  for (std::size_t at = kLineBreakMarks.FindFirst(text, 0, examined); at != ByteSet::npos;
+       at = kLineBreakMarks.FindFirst(text, at + 1, examined)) {
+    if (brackets.At(at)) out.LeaveOut(at);
+  }
+  return {false, false, brackets.At(examined)};
+}
+
+}  // namespace
+
+void DropQuotedBreaks(RepairWork& work) {
+  work.TextLen = work.ClipOut.TextLen();
+  const std::string_view text = work.ClipOut.Slice(1, work.TextLen);
+
+  // Flags left set by an unpaired quote in an earlier stage must not decide
+  // this pass; it judges the text on its own. A new text is built only once
+  // a line break has to go.
+  TextWithout out(text, work.Scratch.area);
+  // Every character but the last is examined; the last always stays.
+  const std::size_t examined = text.empty() ? 0 : text.size() - 1;
+  const QuoteFlags flags =
+      HoldsQuotes(text) ? DropBreaksInQuotes(text, examined, out) : DropBracketedBreaks(text, examined, out);
+  work.InQuote = flags.inQuote;
+  work.InDoubleQuote = flags.inDoubleQuote;
+  work.InBracket = flags.inBracket;
 
   const int fixCnt = static_cast<int>(out.LeftOut());
-  if (fixCnt != 0) work.ClipOut.Store(out.Finish());
+  if (fixCnt != 0) out.Finish(work.ClipOut);
   work.TextLen -= fixCnt;
   work.Pos = work.TextLen;
   if (TraceOn) Trace(work.Host, "FixCnt=" + std::to_string(fixCnt));

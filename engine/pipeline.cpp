@@ -102,7 +102,7 @@ void LayOut(RepairWork& work) {
   work.SearchFor.Store(kLayoutTokens.Token(kClauseTokens - 1));
   work.TextLen = work.ClipOut.TextLen();
   // The longest run is measured again only when a pass that changed the
-  // text is followed by one that the other tests do not rule out.
+  // text is followed by one whose word the text holds.
   constexpr std::size_t kUnmeasured = std::string_view::npos;
   std::size_t longest = kUnmeasured;
   const auto longestRun = [&] {
@@ -113,8 +113,8 @@ void LayOut(RepairWork& work) {
     work.SearchFor.Store(pass.searchFor);
     work.SearchTail = pass.searchTail;
     work.LineLimit = pass.lineLimit;
-    if (!Holds(held, Clipped(pass.searchFor)) || !WrapMayBreak(work.ClipOut.Slice(1, work.TextLen), pass.searchFor) ||
-        longestRun() < static_cast<std::size_t>(pass.lineLimit)) {
+    if (!Holds(held, Clipped(pass.searchFor)) || longestRun() < static_cast<std::size_t>(pass.lineLimit) ||
+        !WrapMayBreak(work.ClipOut.Slice(1, work.TextLen), pass.searchFor)) {
       work.Pos = 0;
       continue;
     }

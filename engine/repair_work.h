@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +51,7 @@ class CaseBlindSearch {
 // seeks one: a pass costs about as much as one search, however many tokens.
 class CaseBlindSearches {
  public:
-  static constexpr std::size_t kMaxTokens = 8;
+  static constexpr std::size_t kMaxTokens = 8;  // a bit each in a byte
 
   struct Found {
     std::size_t at;     // 0-based index where the token begins
@@ -95,6 +94,13 @@ class CaseBlindSearches {
   std::array<char, kMaxTokens> first_{};
   std::array<char, kMaxTokens> second_{};
   std::array<bool, kMaxTokens> single_{};  // a token of one character has no pair
+  // Whether every token begins with `lead_`, a byte other than a letter, and
+  // has a second character; for each byte, the tokens (a bit each) that may
+  // have it second.
+  bool anySought_ = false;
+  bool leadShared_ = false;
+  char lead_ = 0;
+  std::array<std::uint8_t, 256> leadTokens_{};
 };
 
 // Equal once the shorter is extended with spaces.
@@ -104,6 +110,8 @@ bool EqualPadded(std::string_view a, std::string_view b);
 // position past the text holds a space, a token that ends with a space
 // matches at the very end, and the text length never counts trailing
 // spaces. Nothing stored is ever cut.
+class BuildArea;
+
 class SpaceBuffer {
  public:
   // How many spaces View shows after the text: more than any token a stage
@@ -115,6 +123,9 @@ class SpaceBuffer {
   // Takes `text` whole, its trailing spaces aside. `text` may point into
   // this buffer.
   void Store(std::string_view text);
+  // The same for the first `length` bytes written in `area`, without
+  // copying them: the area gets this buffer's old storage in exchange.
+  void Adopt(BuildArea& area, std::size_t length);
 
   // The text and kSpacesShown spaces after it.
   std::string_view View() const { return {data_.data(), len_ + kSpacesShown}; }
@@ -160,23 +171,22 @@ class NulBuffer {
 };
 
 // Storage for a text written piece by piece at known places before it is
-// stored. It keeps its size from one repair to the next and is never filled:
-// only the bytes a stage writes mean anything, so a repair never pays to
-// clear it.
+// stored. It keeps its size from one repair to the next and is filled only
+// where it grows: only the bytes a stage writes mean anything, so a repair
+// never pays to clear it. A SpaceBuffer may take its text over whole.
 class BuildArea {
  public:
-  // At least `size` writable bytes; what they held is lost when it grows.
+  // At least `size` writable bytes; what they held is kept as far as it was.
   char* Room(std::size_t size) {
-    if (size > size_) {
-      data_ = std::make_unique_for_overwrite<char[]>(size);
-      size_ = size;
-    }
-    return data_.get();
+    if (data_.size() < size) data_.resize(size, ' ');
+    written_ = std::max(written_, size);
+    return data_.data();
   }
 
  private:
-  std::unique_ptr<char[]> data_;
-  std::size_t size_ = 0;
+  friend class SpaceBuffer;
+  std::string data_;
+  std::size_t written_ = 0;  // past this the storage holds only spaces
 };
 
 // Working space the stages reuse from one repair to the next, so that a

@@ -1,5 +1,6 @@
 #include "substitute_names.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -152,7 +153,12 @@ void SubstituteNames(RepairWork& work) {
   // it is before anything goes in, so one forward pass finds them all and
   // builds the result as it goes; only the placeholders without a value are
   // kept, for their messages.
-  std::string out;
+  BuildArea& area = work.Scratch.area;
+  std::size_t written = 0;
+  const auto append = [&](std::string_view piece) {
+    std::memcpy(area.Room(written + piece.size()) + written, piece.data(), piece.size());
+    written += piece.size();
+  };
   std::size_t from = 0;
   std::vector<Found> missing;
   const ByteSet stops = Stops(bound.Form(), bound.Quoted());
@@ -180,8 +186,10 @@ void SubstituteNames(RepairWork& work) {
       missing.push_back(f);
       continue;
     }
-    if (out.empty()) out.reserve(text.size());
-    out.append(text.substr(from, f.at - from)).append(value);
+    // Most values are about as long as their placeholders.
+    if (written == 0) area.Room(text.size());
+    append(text.substr(from, f.at - from));
+    append(value);
     from = f.at + f.length;
   }
 
@@ -193,8 +201,8 @@ void SubstituteNames(RepairWork& work) {
   }
 
   if (from != 0) {
-    out.append(text.substr(from));
-    work.ClipOut.Store(out);
+    append(text.substr(from));
+    work.ClipOut.Adopt(area, written);
   }
   work.TextLen = work.ClipOut.TextLen();
   work.Pos = 0;

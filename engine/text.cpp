@@ -47,8 +47,11 @@ constexpr char kCaseBit = 0x20;
 
 #ifdef MORWICK_BYTE_SCAN_SSE2
 // The pairs of a pass of CaseBlindSearches, each as the two bytes it takes
-// in 16 bits, repeated to fill the list so that they are tried with no loop.
-using PairWords = std::array<std::int16_t, CaseBlindSearches::kMaxTokens>;
+// in every 16 bits of a register, repeated to fill the list so that they
+// are tried with no loop.
+struct PairWords {
+  __m128i each[CaseBlindSearches::kMaxTokens];
+};
 
 // Bit i is set where a pair begins at byte i of the 16 at `p`, whose next
 // byte must be readable too. A load compares the pairs that begin at even
@@ -60,8 +63,8 @@ MORWICK_ALWAYS_INLINE unsigned PairHits16(const char* p, const PairWords& pairs,
   const __m128i odd = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), caseBit);
   __m128i evenHits = _mm_setzero_si128();
   __m128i oddHits = _mm_setzero_si128();
-  ((evenHits = _mm_or_si128(evenHits, _mm_cmpeq_epi16(even, _mm_set1_epi16(pairs[I])))), ...);
-  ((oddHits = _mm_or_si128(oddHits, _mm_cmpeq_epi16(odd, _mm_set1_epi16(pairs[I])))), ...);
+  ((evenHits = _mm_or_si128(evenHits, _mm_cmpeq_epi16(even, pairs.each[I]))), ...);
+  ((oddHits = _mm_or_si128(oddHits, _mm_cmpeq_epi16(odd, pairs.each[I]))), ...);
   constexpr unsigned kLowBytes = 0x5555;
   return (static_cast<unsigned>(_mm_movemask_epi8(evenHits)) & kLowBytes) |
          (static_cast<unsigned>(_mm_movemask_epi8(oddHits)) & kLowBytes) << 1;
@@ -124,6 +127,17 @@ void CaseBlindSearches::Add(std::string_view token) {
   const std::size_t k = count_++;
   tokens_[k] = token;
   if (token.empty()) return;
+  const bool letter = (token[0] | kCaseBit) >= 'a' && (token[0] | kCaseBit) <= 'z';
+  leadShared_ = (!anySought_ || (leadShared_ && token[0] == lead_)) && !letter && token.size() >= 2;
+  lead_ = token[0];
+  anySought_ = true;
+  if (token.size() >= 2) {
+    // Both bytes that equal the second character once the case bit is set.
+    for (const auto b : {static_cast<unsigned char>(token[1] | kCaseBit),
+                         static_cast<unsigned char>((token[1] | kCaseBit) & ~kCaseBit)}) {
+      leadTokens_[b] = static_cast<std::uint8_t>(leadTokens_[b] | 1u << k);
+    }
+  }
   single_[k] = token.size() == 1;
   key_[k] = single_[k] ? 0 : std::max<std::size_t>(RarestLetterAt(token), 1) - 1;
   first_[k] = static_cast<char>(token[key_[k]] | kCaseBit);
@@ -157,6 +171,42 @@ void CaseBlindSearches::Scan(std::string_view text, std::size_t k, std::uint32_t
     }
     return true;
   };
+  // Tokens that all begin with one byte other than a letter, as keywords
+  // begin with a space, are sought by that byte and the one after it: the
+  // places of the first are found a block at a time and are few, and a
+  // table of the second turns most of them away at one look.
+  if (leadShared_ && soughtCount != 0) {
+    const ByteSet firsts{lead_};
+    std::uint8_t soughtBits = 0;
+    for (std::size_t i = 0; i < soughtCount; ++i) soughtBits |= static_cast<std::uint8_t>(1u << sought[i]);
+    // The tokens sought that may stand where the lead is followed by `next`.
+    const auto after = [&](char next) {
+      return static_cast<std::uint8_t>(leadTokens_[static_cast<unsigned char>(next)] & soughtBits);
+    };
+    // Called where the lead stands and some token may follow it.
+    const auto sightLeadAt = [&](std::size_t k, unsigned tokens) {
+      for (; tokens != 0; tokens &= tokens - 1) {
+        const auto t = static_cast<std::size_t>(std::countr_zero(tokens));
+        if (StandsAt(text, k, t) && !sight(k, t)) return false;
+      }
+      return true;
+    };
+    // The block's last byte is followed by the next block's first.
+    constexpr std::size_t kBlock = 64;
+    for (; k + kBlock < text.size(); k += kBlock) {
+      for (std::uint64_t mask = ByteSet::Match64<1>(text.data() + k, {&firsts})[0]; mask != 0; mask &= mask - 1) {
+        const std::size_t at = k + static_cast<std::size_t>(std::countr_zero(mask));
+        const unsigned tokens = after(text[at + 1]);
+        if (tokens != 0 && !sightLeadAt(at, tokens)) return;
+      }
+    }
+    for (; k + 1 < text.size(); ++k) {
+      if (text[k] != lead_) continue;
+      const unsigned tokens = after(text[k + 1]);
+      if (tokens != 0 && !sightLeadAt(k, tokens)) return;
+    }
+    return;
+  }
 #ifdef MORWICK_BYTE_SCAN_SSE2
   // A token of one character has no pair; a pass that seeks one goes a
   // byte at a time.
@@ -166,8 +216,8 @@ void CaseBlindSearches::Scan(std::string_view text, std::size_t k, std::uint32_t
     PairWords words;
     for (std::size_t i = 0; i < kMaxTokens; ++i) {
       const std::size_t t = sought[i < soughtCount ? i : 0];
-      words[i] = static_cast<std::int16_t>(static_cast<unsigned char>(first_[t]) |
-                                           static_cast<unsigned char>(second_[t]) << 8);
+      words.each[i] = _mm_set1_epi16(static_cast<std::int16_t>(static_cast<unsigned char>(first_[t]) |
+                                                               static_cast<unsigned char>(second_[t]) << 8));
     }
     constexpr auto kAll = std::make_index_sequence<kMaxTokens>{};
     for (; k + 17 <= text.size(); k += 16) {
@@ -218,6 +268,22 @@ void SpaceBuffer::Store(std::string_view text) {
   // Only what the last text covered needs its spaces back.
   if (len_ > newLen) std::memset(data_.data() + newLen, ' ', len_ - newLen);
   len_ = newLen;
+}
+
+void SpaceBuffer::Adopt(BuildArea& area, std::size_t length) {
+  std::string& built = area.data_;
+  length = Clipped(std::string_view(built.data(), std::min(length, built.size()))).size();
+  // Past the text the new storage must read as spaces as far as this one
+  // did: over what the area held before and, where it is shorter, on to
+  // where this storage ended. Both only grow, so that costs the lengths of
+  // the texts, not of the storage.
+  const std::size_t held = std::min(area.written_, built.size());
+  if (held > length) std::memset(built.data() + length, ' ', held - length);
+  const std::size_t size = std::max(data_.size(), length + kSpacesShown);
+  if (built.size() < size) built.resize(size, ' ');
+  data_.swap(built);
+  area.written_ = len_;
+  len_ = length;
 }
 
 void SpaceBuffer::Set(int pos, char c) {

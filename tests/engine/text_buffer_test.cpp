@@ -1,6 +1,7 @@
 // The store rules every stage builds on, and the debug line format.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -63,6 +64,33 @@ TEST(SpaceBufferTest, StoreMayReadFromItsOwnText) {
   buffer.Store(longText);
   buffer.Store(buffer.Slice(5, 30008));
   EXPECT_EQ(buffer.Text(), std::string(30000, 'm') + "tail");
+}
+
+// A text built in an area is taken over without a copy, the area getting
+// the old storage back; mixed with stores, nothing either storage held
+// before may show past the text, as far as any text before reached.
+TEST(SpaceBufferTest, AdoptedTextsLeaveOnlySpacesBehindThem) {
+  SpaceBuffer buffer;
+  BuildArea area;
+  std::size_t reached = 0;
+  const std::size_t lengths[] = {40, 3, 100, 100, 7, 0, 250, 12, 12, 300, 1, 64};
+  for (std::size_t n = 0; n < std::size(lengths); ++n) {
+    const std::size_t length = lengths[n];
+    const std::string text = std::string(length, static_cast<char>('a' + n)) + (n % 3 == 0 ? "  " : "");
+    if (n % 2 == 0) {
+      char* out = area.Room(text.size() + 5);
+      std::memset(out, '#', text.size() + 5);  // scribbles past what it hands over
+      std::memcpy(out, text.data(), text.size());
+      buffer.Adopt(area, text.size());
+    } else {
+      buffer.Store(text);
+    }
+    SCOPED_TRACE(n);
+    reached = std::max(reached, length);
+    EXPECT_EQ(buffer.Text(), std::string_view(text).substr(0, length));
+    EXPECT_EQ(buffer.Slice(1, static_cast<int>(reached + SpaceBuffer::kSpacesShown)),
+              text.substr(0, length) + std::string(reached - length + SpaceBuffer::kSpacesShown, ' '));
+  }
 }
 
 TEST(SpaceBufferTest, ClippedFormDropsOnlySpaces) {
@@ -155,48 +183,66 @@ TEST(TextRulesTest, AllBelow128SeesAHighByteAnywhere) {
   }
 }
 
-// The tokens are sought by pairs of characters at different depths into
-// them, sixteen places at a time; every place where one stands must come
-// out, whatever the case and wherever the chunks' edges fall, and nothing
-// else. An empty token keeps its place in the list and is never found.
+// Tokens are sought by pairs of characters at different depths into them,
+// sixteen places at a time, or, when all begin with one byte such as a
+// space, by the places of that byte a block at a time and the byte after
+// it. Either way every place where one stands must come out, whatever the
+// case and wherever the blocks' edges fall, and nothing else. An empty
+// token keeps its place in the list and is never found.
 TEST(TextRulesTest, CaseBlindSearchesFindsWhatEachTokenAloneFinds) {
+  struct List {
+    const char* name;
+    std::vector<std::string_view> tokens;
+    CaseBlindSearches search;
+  };
   // "OUTER" is sought by its first pair and begins before the pair that
   // " LEFT OUTER JOIN " is sought by, so it is come upon first.
-  const std::vector<std::string_view> tokens = {" ORDER BY ", " OR", "", " AND", "N'SELECT", " LEFT OUTER JOIN ", "OUTER"};
-  const CaseBlindSearches search{" ORDER BY ", " OR", "", " AND", "N'SELECT", " LEFT OUTER JOIN ", "OUTER"};
-  constexpr std::string_view kPieces[] = {" ", "or", "OR", "der", " by", " and", "AN", "d", "n'", "select", "outer",
-                                          "x", "left outer join", " LEFT ", "\xC4", "\xE4", "'"};
-  std::uint32_t seed = 7;
-  for (int n = 0; n < 300; ++n) {
-    std::string text;
-    const std::size_t length = static_cast<std::size_t>(n) % 97;
-    while (text.size() < length) {
-      seed = seed * 1103515245u + 12345u;
-      text.append(kPieces[(seed >> 8) % std::size(kPieces)]);
-    }
-    SCOPED_TRACE(testing::PrintToString(text));
-    std::vector<std::pair<std::size_t, std::size_t>> expected;
-    std::uint32_t expectedHeld = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-      for (std::size_t k = 0; k < tokens.size(); ++k) {
-        if (tokens[k].empty() || UpperCopy(std::string_view(text).substr(at, tokens[k].size())) != tokens[k]) continue;
-        expectedHeld |= std::uint32_t{1} << k;
-        if (k != 1) expected.emplace_back(at, k);
+  const List lists[] = {
+      {"pairs",
+       {" ORDER BY ", " OR", "", " AND", "N'SELECT", " LEFT OUTER JOIN ", "OUTER"},
+       CaseBlindSearches{" ORDER BY ", " OR", "", " AND", "N'SELECT", " LEFT OUTER JOIN ", "OUTER"}},
+      {"one lead",
+       {" ORDER BY ", " OR", "", " AND", " LEFT OUTER JOIN ", " @P", " OUTER"},
+       CaseBlindSearches{" ORDER BY ", " OR", "", " AND", " LEFT OUTER JOIN ", " @P", " OUTER"}},
+  };
+  constexpr std::string_view kPieces[] = {" ",   "or", "OR",    "der",    " by",   " and",  "AN", "d",
+                                          "n'",  "select", "outer", "x", "left outer join", " LEFT ", "\xC4",
+                                          "\xE4", "'",  "@p",    " `p", std::string_view("\0", 1)};
+  for (const List& list : lists) {
+    SCOPED_TRACE(list.name);
+    std::uint32_t seed = 7;
+    for (int n = 0; n < 300; ++n) {
+      std::string text;
+      const std::size_t length = static_cast<std::size_t>(n) % 150;
+      while (text.size() < length) {
+        seed = seed * 1103515245u + 12345u;
+        text.append(kPieces[(seed >> 8) % std::size(kPieces)]);
       }
-    }
-    // " OR" is not listed: it is only told as held.
-    std::vector<CaseBlindSearches::Found> found;
-    const std::uint32_t held = search.FindAll(text, found, ~std::uint32_t{2});
-    EXPECT_EQ(held, expectedHeld);
-    std::vector<std::pair<std::size_t, std::size_t>> places;
-    for (std::size_t i = 0; i < found.size(); ++i) {
-      if (i > 0) {
-        EXPECT_LE(found[i - 1].at, found[i].at);
+      SCOPED_TRACE(testing::PrintToString(text));
+      std::vector<std::pair<std::size_t, std::size_t>> expected;
+      std::uint32_t expectedHeld = 0;
+      for (std::size_t at = 0; at < text.size(); ++at) {
+        for (std::size_t k = 0; k < list.tokens.size(); ++k) {
+          const std::string_view token = list.tokens[k];
+          if (token.empty() || UpperCopy(std::string_view(text).substr(at, token.size())) != token) continue;
+          expectedHeld |= std::uint32_t{1} << k;
+          if (k != 1) expected.emplace_back(at, k);
+        }
       }
-      places.emplace_back(found[i].at, found[i].token);
+      // " OR" is not listed: it is only told as held.
+      std::vector<CaseBlindSearches::Found> found;
+      const std::uint32_t held = list.search.FindAll(text, found, ~std::uint32_t{2});
+      EXPECT_EQ(held, expectedHeld);
+      std::vector<std::pair<std::size_t, std::size_t>> places;
+      for (std::size_t i = 0; i < found.size(); ++i) {
+        if (i > 0) {
+          EXPECT_LE(found[i - 1].at, found[i].at);
+        }
+        places.emplace_back(found[i].at, found[i].token);
+      }
+      std::sort(places.begin(), places.end());
+      EXPECT_EQ(places, expected);
     }
-    std::sort(places.begin(), places.end());
-    EXPECT_EQ(places, expected);
   }
 }
 
