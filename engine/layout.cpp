@@ -205,8 +205,11 @@ std::uint64_t LineFeedsOutsideLiterals(std::uint64_t quotes, std::uint64_t lineF
 
 // An earlier pass already began a line at 1-based `pos`, which is past 3.
 bool BegunAt(std::string_view text, int pos) {
-  return text.substr(static_cast<std::size_t>(pos - 3), 2) == kLineBreak ||
-         text.substr(static_cast<std::size_t>(pos - 4), 3) == "\n\t,";
+  const char* match = text.data() + pos - 1;
+  const char lineFeed = kLineBreak[0];
+  const char indent = kLineBreak[1];
+  return (match[-2] == lineFeed && match[-1] == indent) ||
+         (match[-3] == lineFeed && match[-2] == indent && match[-1] == ',');
 }
 
 // A text with some of its bytes left out, built only once the first is:

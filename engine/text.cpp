@@ -22,6 +22,7 @@ std::string_view Clipped(std::string_view text) {
     return a;
   }();
   std::size_t n = text.size();
+  if (n == 0 || text[n - 1] != ' ') return text;
   while (n >= kBlock && std::memcmp(text.data() + n - kBlock, kSpaces.data(), kBlock) == 0) n -= kBlock;
   while (n > 0 && text[n - 1] == ' ') --n;
   return text.substr(0, n);
@@ -183,10 +184,14 @@ void CaseBlindSearches::Scan(std::string_view text, std::size_t k, std::uint32_t
     const auto after = [&](char next) {
       return static_cast<std::uint8_t>(leadTokens_[static_cast<unsigned char>(next)] & soughtBits);
     };
-    // Called where the lead stands and some token may follow it.
+    // Called where the lead stands and some token may follow it. Short
+    // words after a space are common ("AS", "a.id"), so a token's third
+    // byte is looked at before the whole of it.
     const auto sightLeadAt = [&](std::size_t k, unsigned tokens) {
+      const char third = k + 2 < text.size() ? static_cast<char>(text[k + 2] | kCaseBit) : '\0';
       for (; tokens != 0; tokens &= tokens - 1) {
         const auto t = static_cast<std::size_t>(std::countr_zero(tokens));
+        if (tokens_[t].size() > 2 && (tokens_[t][2] | kCaseBit) != third) continue;
         if (StandsAt(text, k, t) && !sight(k, t)) return false;
       }
       return true;
