@@ -61,6 +61,37 @@ constexpr bool LowestIsIn(std::uint64_t marks, std::uint64_t kinds, bool none) {
   return marks != 0 ? ((kinds >> std::countr_zero(marks)) & 1) != 0 : none;
 }
 
+// For each of `Bytes`, bit i is set when byte i of the 64 at `p`, all of
+// which must be readable, is that byte. Bytes known when the program is
+// built are matched with no set to look up: the block scans that run on
+// every block of a text use this for their fixed marks.
+template <char... Bytes>
+MORWICK_ALWAYS_INLINE std::array<std::uint64_t, sizeof...(Bytes)> MatchBytes64(const char* p) {
+#ifdef MORWICK_BYTE_SCAN_SSE2
+  const __m128i chunks[4] = {
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)),
+  };
+  const auto match = [&](char byte) {
+    const __m128i each = _mm_set1_epi8(byte);
+    const auto at = [&](int q) {
+      return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunks[q], each)))} << (16 * q);
+    };
+    return at(0) | at(1) | at(2) | at(3);
+  };
+  return {match(Bytes)...};
+#else
+  std::array<std::uint64_t, sizeof...(Bytes)> masks{};
+  constexpr char kBytes[] = {Bytes...};
+  for (std::size_t k = 0; k < sizeof...(Bytes); ++k) {
+    for (std::size_t i = 0; i < 64; ++i) masks[k] |= std::uint64_t{p[i] == kBytes[k]} << i;
+  }
+  return masks;
+#endif
+}
+
 class ByteSet {
  public:
   static constexpr std::size_t kMaxBytes = 10;

@@ -19,16 +19,7 @@ namespace {
 constexpr int kBreaksPerKeyword = 30;
 constexpr std::string_view kLineBreak = "\n\t";
 
-// The marks the block-wise scans look for, one set each.
-const ByteSet kQuoteMark{'\''};
-const ByteSet kDoubleQuoteMark{'"'};
-const ByteSet kOpenBracketMark{'['};
-const ByteSet kCloseBracketMark{']'};
-const ByteSet kLineFeedMark{'\n'};
 const ByteSet kLineBreakMarks{'\r', '\n'};
-const ByteSet kParenMarks{'(', ')'};
-const ByteSet kTabMark{'\t'};
-const ByteSet kCommaMark{','};
 
 // The SearchTail + 1 characters of a text, upper-cased, compared with a
 // token once trailing spaces are ignored: the token padded with spaces to
@@ -169,9 +160,10 @@ class BackwardStops {
     }
     // A token that can match nowhere has no lead to look for.
     static const ByteSet kNothing{'\0'};
-    const auto [quotes, doubleQuotes, opens, closes, lineFeeds, parens, lead] =
-        ByteSet::Match64<7>(block, {&kQuoteMark, &kDoubleQuoteMark, &kCloseBracketMark, &kOpenBracketMark,
-                                    &kLineFeedMark, &kParenMarks, lead_.Empty() ? &kNothing : &lead_});
+    const auto [quotes, doubleQuotes, opens, closes, lineFeeds, openParens, closeParens] =
+        MatchBytes64<'\'', '"', ']', '[', '\n', '(', ')'>(block);
+    const std::uint64_t parens = openParens | closeParens;
+    const std::uint64_t lead = ByteSet::Match64<1>(block, {lead_.Empty() ? &kNothing : &lead_})[0];
     // Scanning backwards, "]" opens a bracketed name and "[" closes it; a
     // line feed ends a line outside literals, parentheses count outside
     // names.
@@ -432,9 +424,9 @@ void WrapLines(RepairWork& work) {
   const auto passBlock = [&](std::size_t blockEnd) {
     const std::size_t at = blockEnd - kBlock;
     const char* block = text.data() + at;
-    const auto [quotes, doubleQuotes, closes, opens, lineFeeds, parens] =
-        ByteSet::Match64<6>(block, {&kQuoteMark, &kDoubleQuoteMark, &kCloseBracketMark, &kOpenBracketMark,
-                                    &kLineFeedMark, &kParenMarks});
+    const auto [quotes, doubleQuotes, closes, opens, lineFeeds, openParens, closeParens] =
+        MatchBytes64<'\'', '"', ']', '[', '\n', '(', ')'>(block);
+    const std::uint64_t parens = openParens | closeParens;
     const std::uint64_t brackets = closes | opens;
     std::uint64_t candidates = 0;
     if (runLen + static_cast<std::int32_t>(kBlock) >= lineLimit && !(parenDepth > 0 && commaOrSpace && parens == 0)) {
@@ -442,7 +434,7 @@ void WrapLines(RepairWork& work) {
       if (candidates != 0) {
         // A match where an earlier pass already began a line only ends the
         // line that the line feed just before it ends anyway.
-        const auto [tabs, commas] = ByteSet::Match64<2>(block, {&kTabMark, &kCommaMark});
+        const auto [tabs, commas] = MatchBytes64<'\t', ','>(block);
         candidates &= ~(((lineFeeds << 2) & (tabs << 1)) | ((lineFeeds << 3) & (tabs << 2) & (commas << 1)));
       }
     }
@@ -602,8 +594,7 @@ bool WrapMayBreak(std::string_view text, std::string_view searchFor) {
   constexpr std::size_t kBlock = 64;
   std::size_t at = 0;
   for (; at + kBlock <= text.size(); at += kBlock) {
-    const auto [commas, lineFeeds, tabs] =
-        ByteSet::Match64<3>(text.data() + at, {&kCommaMark, &kLineFeedMark, &kTabMark});
+    const auto [commas, lineFeeds, tabs] = MatchBytes64<',', '\n', '\t'>(text.data() + at);
     if (commas == 0) continue;
     const std::uint64_t begun = ((lineFeeds << 2) & (tabs << 1)) | ((lineFeeds << 3) & (tabs << 2) & (commas << 1));
     constexpr std::uint64_t kFirstThree = 0b111;
@@ -642,10 +633,10 @@ std::size_t LongestWrapRun(std::string_view text) {
   for (; end >= kBlock; end -= kBlock) {
     const std::size_t start = end - kBlock;
     if (!literals) {
-      endRunsAt(start, ByteSet::Match64<1>(text.data() + start, {&kLineFeedMark})[0]);
+      endRunsAt(start, MatchBytes64<'\n'>(text.data() + start)[0]);
       continue;
     }
-    const auto [quotes, lineFeeds] = ByteSet::Match64<2>(text.data() + start, {&kQuoteMark, &kLineFeedMark});
+    const auto [quotes, lineFeeds] = MatchBytes64<'\'', '\n'>(text.data() + start);
     endRunsAt(start, LineFeedsOutsideLiterals(quotes, lineFeeds, quoted));
   }
   for (std::size_t at = end; at-- > 0;) {
@@ -687,9 +678,9 @@ QuoteFlags DropBreaksInQuotes(std::string_view text, std::size_t examined, TextW
       // Outside names, a block with no double quote or bracket has its
       // literals told by counting: a single quote always flips the literal,
       // so a byte lies in one when an odd number of quotes stands before it.
-      const auto [quotes, doubleQuotes, opens, closes, breaks] =
-          ByteSet::Match64<5>(text.data() + i, {&kQuoteMark, &kDoubleQuoteMark, &kOpenBracketMark,
-                                                &kCloseBracketMark, &kLineBreakMarks});
+      const auto [quotes, doubleQuotes, opens, closes, returns, lineFeeds] =
+          MatchBytes64<'\'', '"', '[', ']', '\r', '\n'>(text.data() + i);
+      const std::uint64_t breaks = returns | lineFeeds;
       const std::uint64_t brackets = opens | closes;
       if (!inQuote && (quotes | doubleQuotes) == 0) {
         for (std::uint64_t rest = breaks; rest != 0; rest &= rest - 1) {
