@@ -133,6 +133,12 @@ class ByteSet {
   std::size_t FindFirst(std::string_view text, std::size_t from, std::size_t end) const {
 #ifdef MORWICK_BYTE_SCAN_SSE2
     if (count_ != 0 && count_ <= kMaxBytes) {
+      // Stops are mostly far apart: a block of 64 is looked at as one.
+      for (; from + 64 <= end; from += 64) {
+        const std::uint64_t mask = Match64Wide(text.data() + from, std::array<const ByteSet*, 1>{this},
+                                               std::make_index_sequence<1>{})[0];
+        if (mask != 0) return from + static_cast<std::size_t>(std::countr_zero(mask));
+      }
       for (; from + 16 <= end; from += 16) {
         const unsigned mask = Match(text.data() + from);
         if (mask != 0) return from + static_cast<std::size_t>(std::countr_zero(mask));

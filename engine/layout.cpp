@@ -33,6 +33,7 @@ class TokenMatch {
     if (possible_) padded_.replace(0, clipped.size(), clipped);
     probed_ = possible_ ? std::min(length_, kProbed) : 0;
     for (std::size_t i = 0; i < probed_; ++i) probes_[i] = ByteSet::EitherCase(padded_[i]);
+    beginsPlain_ = possible_ && std::string_view("'\"[]()\n").find(padded_[0]) == std::string_view::npos;
   }
 
   // How far past a block Candidates reads.
@@ -40,9 +41,7 @@ class TokenMatch {
 
   // The token begins with no quote, bracket, parenthesis or line feed, so a
   // match never stands on a character that moves the scan's flags.
-  bool BeginsPlain() const {
-    return possible_ && std::string_view("'\"[]()\n").find(padded_[0]) == std::string_view::npos;
-  }
+  bool BeginsPlain() const { return beginsPlain_; }
 
   // Bit i is set where a match may begin at byte i of the 64 at `p`, judged
   // by the token's first characters; the 64 + kProbed - 1 bytes from `p`
@@ -78,6 +77,7 @@ class TokenMatch {
   std::string padded_;
   std::size_t probed_ = 0;
   std::array<ByteSet, kProbed> probes_;
+  bool beginsPlain_ = false;
 };
 
 // The last character that is not a space at or before a position, for
@@ -266,7 +266,8 @@ class BracketScan {
 };
 
 bool HoldsQuotes(std::string_view text) {
-  return text.find('\'') != std::string_view::npos || text.find('"') != std::string_view::npos;
+  const QuoteMarks marks = QuoteMarksIn(text);
+  return marks.single || marks.doubled;
 }
 
 // Whether places of a text lie inside a literal or a quoted name, asked
@@ -609,15 +610,21 @@ bool WrapMayBreak(std::string_view text, std::string_view searchFor) {
   return false;
 }
 
-std::size_t LongestWrapRun(std::string_view text) {
+QuoteMarks QuoteMarksIn(std::string_view text) {
+  return {text.find('\'') != std::string_view::npos, text.find('"') != std::string_view::npos};
+}
+
+std::size_t LongestWrapRun(std::string_view text) { return LongestWrapRun(text, QuoteMarksIn(text)); }
+
+std::size_t LongestWrapRun(std::string_view text, QuoteMarks marks) {
   // A line break ends a run unless a literal or a double-quoted name holds
   // it, judged from the right as WrapLines judges it: a single quote always
   // flips the literal, so the break is free when an even number of them
   // stands to its right. Double quotes make the judgement harder than it is
   // worth; any text that holds one may run its whole length.
-  if (text.find('"') != std::string_view::npos) return text.size();
+  if (marks.doubled) return text.size();
   // Without literals every line feed ends a run.
-  const bool literals = text.find('\'') != std::string_view::npos;
+  const bool literals = marks.single;
   constexpr std::size_t kBlock = 64;
   bool quoted = false;
   std::size_t longest = 0;

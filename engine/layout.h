@@ -12,8 +12,17 @@ void BreakClauses(RepairWork& work);
 // each token of the list that stood anywhere in the text before any broke.
 std::uint32_t BreakClauses(RepairWork& work, const CaseBlindSearches& tokens, std::size_t breaking);
 void WrapLines(RepairWork& work);
+// Which quote marks a text holds. No layout pass puts one in, so a text is
+// looked through for them once for all its passes.
+struct QuoteMarks {
+  bool single;
+  bool doubled;
+};
+QuoteMarks QuoteMarksIn(std::string_view text);
 // The longest run of characters that WrapLines can count in `text` before a
 // line break ends it: no pass whose line limit lies above it can break.
+// `marks` are the text's, when known.
+std::size_t LongestWrapRun(std::string_view text, QuoteMarks marks);
 std::size_t LongestWrapRun(std::string_view text);
 // False when WrapLines for `searchFor` cannot break `text` because every
 // place where it may break is where an earlier pass began a line; true when

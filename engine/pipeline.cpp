@@ -105,8 +105,9 @@ void LayOut(RepairWork& work) {
   // text is followed by one whose word the text holds.
   constexpr std::size_t kUnmeasured = std::string_view::npos;
   std::size_t longest = kUnmeasured;
+  const QuoteMarks marks = QuoteMarksIn(work.ClipOut.Text());
   const auto longestRun = [&] {
-    if (longest == kUnmeasured) longest = LongestWrapRun(work.ClipOut.Slice(1, work.TextLen));
+    if (longest == kUnmeasured) longest = LongestWrapRun(work.ClipOut.Slice(1, work.TextLen), marks);
     return longest;
   };
   for (const WrapPass& pass : kWrapPasses) {
