@@ -92,6 +92,25 @@ MORWICK_ALWAYS_INLINE std::array<std::uint64_t, sizeof...(Bytes)> MatchBytes64(c
 #endif
 }
 
+// Bit i is set when byte i of the 64 at `p` is any of `Bytes`: one look
+// tells whether a block holds any of several marks at all.
+template <char... Bytes>
+MORWICK_ALWAYS_INLINE std::uint64_t MatchAny64(const char* p) {
+#ifdef MORWICK_BYTE_SCAN_SSE2
+  const auto at = [&](int q) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
+    __m128i hit = _mm_setzero_si128();
+    ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(Bytes)))), ...);
+    return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(hit))} << (16 * q);
+  };
+  return at(0) | at(1) | at(2) | at(3);
+#else
+  std::uint64_t mask = 0;
+  for (std::uint64_t m : MatchBytes64<Bytes...>(p)) mask |= m;
+  return mask;
+#endif
+}
+
 class ByteSet {
  public:
   static constexpr std::size_t kMaxBytes = 10;

@@ -425,9 +425,20 @@ void WrapLines(RepairWork& work) {
   const auto passBlock = [&](std::size_t blockEnd) {
     const std::size_t at = blockEnd - kBlock;
     const char* block = text.data() + at;
-    const auto [quotes, doubleQuotes, closes, opens, lineFeeds, openParens, closeParens] =
-        MatchBytes64<'\'', '"', ']', '[', '\n', '(', ')'>(block);
-    const std::uint64_t parens = openParens | closeParens;
+    // Most blocks of a long statement hold no quote, line feed or
+    // parenthesis; one look tells, and only brackets are left to find.
+    std::uint64_t quotes = 0;
+    std::uint64_t doubleQuotes = 0;
+    std::uint64_t lineFeeds = 0;
+    std::uint64_t parens = 0;
+    if (MatchAny64<'\'', '"', '\n', '(', ')'>(block) != 0) {
+      const auto [q, d, l, openParens, closeParens] = MatchBytes64<'\'', '"', '\n', '(', ')'>(block);
+      quotes = q;
+      doubleQuotes = d;
+      lineFeeds = l;
+      parens = openParens | closeParens;
+    }
+    const auto [closes, opens] = MatchBytes64<']', '['>(block);
     const std::uint64_t brackets = closes | opens;
     std::uint64_t candidates = 0;
     if (runLen + static_cast<std::int32_t>(kBlock) >= lineLimit && !(parenDepth > 0 && commaOrSpace && parens == 0)) {
