@@ -152,7 +152,23 @@ class ByteSet {
   std::size_t FindFirst(std::string_view text, std::size_t from, std::size_t end) const {
 #ifdef MORWICK_BYTE_SCAN_SSE2
     if (count_ != 0 && count_ <= kMaxBytes) {
-      // Stops are mostly far apart: a block of 64 is looked at as one.
+      // Stops are mostly far apart: a block of 64 is looked at as one. A
+      // set of one or two bytes, as most searches use, is matched with no
+      // loop over its bytes.
+      if (count_ <= 2) {
+        const __m128i first = each_[0];
+        const __m128i second = each_[count_ - 1];
+        for (; from + 64 <= end; from += 64) {
+          const char* p = text.data() + from;
+          const auto at = [&](int q) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
+            const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(chunk, first), _mm_cmpeq_epi8(chunk, second));
+            return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(hit))} << (16 * q);
+          };
+          const std::uint64_t mask = at(0) | at(1) | at(2) | at(3);
+          if (mask != 0) return from + static_cast<std::size_t>(std::countr_zero(mask));
+        }
+      }
       for (; from + 64 <= end; from += 64) {
         const std::uint64_t mask = Match64Wide(text.data() + from, std::array<const ByteSet*, 1>{this},
                                                std::make_index_sequence<1>{})[0];

@@ -40,8 +40,16 @@ TEST(ByteSetTest, FindsWhatAPlainLoopFindsInEveryRange) {
   sparse[31] = '[';
   sparse[47] = '"';
   sparse[69] = '\'';
+  // Sets of one or two bytes are matched a block of 64 at a time their own way.
+  std::string far(200, 'x');
+  far[63] = '@';
+  far[64] = '\'';
+  far[130] = '@';
+  far[199] = '\'';
   const Case cases[] = {
       {"hits at chunk edges", sparse, "'\"[\n"},
+      {"two bytes far apart", far, "'@"},
+      {"one byte far apart", far, "@"},
       {"no hit at all", std::string(50, 'x'), "'\""},
       {"every byte a hit", std::string(40, '\''), "'"},
       {"bytes from 128 on", std::string(20, 'a') + "\xE4" + std::string(20, 'b') + "\xFF", "\xE4\xFF"},
