@@ -19,8 +19,6 @@ namespace {
 constexpr int kBreaksPerKeyword = 30;
 constexpr std::string_view kLineBreak = "\n\t";
 
-const ByteSet kLineBreakMarks{'\r', '\n'};
-
 // The SearchTail + 1 characters of a text, upper-cased, compared with a
 // token once trailing spaces are ignored: the token padded with spaces to
 // that length, or no match at all when its clipped form is longer.
@@ -741,9 +739,18 @@ QuoteFlags DropBreaksInQuotes(std::string_view text, std::size_t examined, TextW
 // further than the one before it.
 QuoteFlags DropBracketedBreaks(std::string_view text, std::size_t examined, TextWithout& out) {
   BracketScan brackets(text);
-  for (std::size_t at = kLineBreakMarks.FindFirst(text, 0, examined); at != ByteSet::npos;
-       at = kLineBreakMarks.FindFirst(text, at + 1, examined)) {
+  const auto judge = [&](std::size_t at) {
     if (brackets.At(at)) out.LeaveOut(at);
+  };
+  constexpr std::size_t kBlock = 64;
+  std::size_t at = 0;
+  for (; at + kBlock <= examined; at += kBlock) {
+    for (std::uint64_t breaks = MatchAny64<'\r', '\n'>(text.data() + at); breaks != 0; breaks &= breaks - 1) {
+      judge(at + static_cast<std::size_t>(std::countr_zero(breaks)));
+    }
+  }
+  for (; at < examined; ++at) {
+    if (text[at] == '\r' || text[at] == '\n') judge(at);
   }
   return {false, false, brackets.At(examined)};
 }
