@@ -273,7 +273,8 @@ bool HoldsQuotes(std::string_view text) {
 // where their marks allow it.
 class InsideScan {
  public:
-  explicit InsideScan(std::string_view text) : text_(text), quoted_(HoldsQuotes(text)), brackets_(text) {}
+  InsideScan(std::string_view text, QuoteMarks marks)
+      : text_(text), quoted_(marks.single || marks.doubled), brackets_(text) {}
 
   // `index` is never less than the last asked.
   bool At(std::size_t index) {
@@ -318,10 +319,11 @@ void BreakClauses(RepairWork& work) {
     work.Pos = 0;
     return;
   }
-  BreakClauses(work, CaseBlindSearches{token}, 1);
+  BreakClauses(work, CaseBlindSearches{token}, 1, QuoteMarksIn(work.ClipOut.Text()));
 }
 
-std::uint32_t BreakClauses(RepairWork& work, const CaseBlindSearches& tokens, std::size_t breaking) {
+std::uint32_t BreakClauses(RepairWork& work, const CaseBlindSearches& tokens, std::size_t breaking,
+                           QuoteMarks marks) {
   work.Pos = 0;
   breaking = std::min(breaking, tokens.Count());
   // A match holds some of its token's letters, so it begins within the text;
@@ -338,7 +340,7 @@ std::uint32_t BreakClauses(RepairWork& work, const CaseBlindSearches& tokens, st
   std::vector<CaseBlindSearches::Found>& found = work.Scratch.found;
   const std::uint32_t breakingBits = (std::uint32_t{1} << breaking) - 1;
   const std::uint32_t held = tokens.FindAll(text, found, breakingBits);
-  InsideScan inside(text);
+  InsideScan inside(text, marks);
   std::size_t kept = 0;
   for (const CaseBlindSearches::Found& match : found) {
     if (match.at <= textLen && !inside.At(match.at)) found[kept++] = match;

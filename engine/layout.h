@@ -7,11 +7,6 @@
 namespace morwick {
 
 void BreakClauses(RepairWork& work);
-// The same for the first `breaking` tokens of a list in turn, the text read
-// once for all. The others are only looked for: the result has a bit set for
-// each token of the list that stood anywhere in the text before any broke.
-std::uint32_t BreakClauses(RepairWork& work, const CaseBlindSearches& tokens, std::size_t breaking);
-void WrapLines(RepairWork& work);
 // Which quote marks a text holds. No layout pass puts one in, so a text is
 // looked through for them once for all its passes.
 struct QuoteMarks {
@@ -19,9 +14,17 @@ struct QuoteMarks {
   bool doubled;
 };
 QuoteMarks QuoteMarksIn(std::string_view text);
+
+// The same for the first `breaking` tokens of a list in turn, the text read
+// once for all. The others are only looked for: the result has a bit set for
+// each token of the list that stood anywhere in the text before any broke.
+// `marks` are the text's.
+std::uint32_t BreakClauses(RepairWork& work, const CaseBlindSearches& tokens, std::size_t breaking,
+                           QuoteMarks marks);
+void WrapLines(RepairWork& work);
 // The longest run of characters that WrapLines can count in `text` before a
 // line break ends it: no pass whose line limit lies above it can break.
-// `marks` are the text's, when known.
+// `marks` are the text's.
 std::size_t LongestWrapRun(std::string_view text, QuoteMarks marks);
 std::size_t LongestWrapRun(std::string_view text);
 // False when WrapLines for `searchFor` cannot break `text` because every

@@ -98,14 +98,14 @@ void LayOut(RepairWork& work) {
   // earlier pass began a line, and most statements are laid out once their
   // clauses start new lines: a pass whose limit no line reaches is not run
   // either, which is most of the work on a call of the usual size.
-  const std::uint32_t held = BreakClauses(work, kLayoutTokens, kClauseTokens);
+  const QuoteMarks marks = QuoteMarksIn(work.ClipOut.Text());
+  const std::uint32_t held = BreakClauses(work, kLayoutTokens, kClauseTokens, marks);
   work.SearchFor.Store(kLayoutTokens.Token(kClauseTokens - 1));
   work.TextLen = work.ClipOut.TextLen();
   // The longest run is measured again only when a pass that changed the
   // text is followed by one whose word the text holds.
   constexpr std::size_t kUnmeasured = std::string_view::npos;
   std::size_t longest = kUnmeasured;
-  const QuoteMarks marks = QuoteMarksIn(work.ClipOut.Text());
   const auto longestRun = [&] {
     if (longest == kUnmeasured) longest = LongestWrapRun(work.ClipOut.Slice(1, work.TextLen), marks);
     return longest;

@@ -154,7 +154,7 @@ TEST_F(BreakClausesTest, AListBreaksAsItsTokensInTurn) {
     const int expectedPos = work->Pos;
 
     SetStatement(text);
-    const std::uint32_t held = BreakClauses(*work, list, tokens.size());
+    const std::uint32_t held = BreakClauses(*work, list, tokens.size(), QuoteMarksIn(text));
     ASSERT_EQ(Out(), expected);
     EXPECT_EQ(work->Pos, expectedPos);
     EXPECT_EQ(((held >> 3) & 1) != 0, FirstOccurrenceIgnoringCase(text, " OR") != 0);
