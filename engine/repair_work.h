@@ -71,25 +71,25 @@ class CaseBlindSearches {
   // Every place in `text` where a listed token (a bit per token) stands
   // whole, into `found` in order of place. Returns a bit for each token,
   // listed or not, that stands anywhere.
-  std::uint32_t FindAll(std::string_view text, std::vector<Found>& found, std::uint32_t listed = ~std::uint32_t{0}) const;
+  std::uint32_t FindAll(std::string_view text, std::vector<Found>& found,
+                        std::uint32_t listed = ~std::uint32_t{0}) const;
 
   // Whether token `k` stands whole at `at` once a to z are upper-cased.
   bool StandsAt(std::string_view text, std::size_t at, std::size_t k) const;
 
  private:
-  static constexpr std::size_t npos = std::string_view::npos;
-
-  // Calls `sight(at, k)` for every place where a token of `wanted` (a bit
-  // per token) stands, in the order a pass from `from` comes upon them,
-  // until it returns false. A token is come upon where its pair begins.
+  // Calls `sight(at, k)` for every place where a token stands, in the order
+  // the pass comes upon them, until it returns false. A token is come upon
+  // where the bytes it is sought by stand, which may lie some way into it.
   template <typename Sight>
-  void Scan(std::string_view text, std::size_t from, std::uint32_t wanted, Sight sight) const;
+  void Scan(std::string_view text, Sight sight) const;
 
   std::array<std::string_view, kMaxTokens> tokens_{};
   std::size_t count_ = 0;
   // Each token is sought by a pair of characters, as CaseBlindSearch seeks
   // it, compared with the bit of a to z's case set: that finds both cases
   // of a letter, and more than the token only where it is checked whole.
+  // Where all share a first byte, they are sought by that byte instead.
   std::array<std::size_t, kMaxTokens> key_{};
   std::array<char, kMaxTokens> first_{};
   std::array<char, kMaxTokens> second_{};
@@ -106,12 +106,12 @@ class CaseBlindSearches {
 // Equal once the shorter is extended with spaces.
 bool EqualPadded(std::string_view a, std::string_view b);
 
+class BuildArea;
+
 // A text of any length that reads as followed by spaces without end: a
 // position past the text holds a space, a token that ends with a space
 // matches at the very end, and the text length never counts trailing
 // spaces. Nothing stored is ever cut.
-class BuildArea;
-
 class SpaceBuffer {
  public:
   // How many spaces View shows after the text: more than any token a stage

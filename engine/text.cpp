@@ -155,12 +155,13 @@ bool CaseBlindSearches::StandsAt(std::string_view text, std::size_t at, std::siz
 }
 
 template <typename Sight>
-void CaseBlindSearches::Scan(std::string_view text, std::size_t k, std::uint32_t wanted, Sight sight) const {
+void CaseBlindSearches::Scan(std::string_view text, Sight sight) const {
   std::array<std::size_t, kMaxTokens> sought;
   std::size_t soughtCount = 0;
   for (std::size_t t = 0; t < count_; ++t) {
-    if (((wanted >> t) & 1) != 0 && !tokens_[t].empty()) sought[soughtCount++] = t;
+    if (!tokens_[t].empty()) sought[soughtCount++] = t;
   }
+  std::size_t k = 0;
   // Looks at the pair of characters at `k` for every token sought.
   const auto sightAt = [&](std::size_t k) {
     const char here = static_cast<char>(text[k] | kCaseBit);
@@ -240,7 +241,7 @@ void CaseBlindSearches::Scan(std::string_view text, std::size_t k, std::uint32_t
 std::uint32_t CaseBlindSearches::FindAll(std::string_view text, std::vector<Found>& found, std::uint32_t listed) const {
   found.clear();
   std::uint32_t held = 0;
-  Scan(text, 0, ~std::uint32_t{0}, [&](std::size_t at, std::size_t token) {
+  Scan(text, [&](std::size_t at, std::size_t token) {
     const std::uint32_t bit = std::uint32_t{1} << token;
     held |= bit;
     if ((listed & bit) == 0) return true;
