@@ -152,26 +152,9 @@ class ByteSet {
   std::size_t FindFirst(std::string_view text, std::size_t from, std::size_t end) const {
 #ifdef MORWICK_BYTE_SCAN_SSE2
     if (count_ != 0 && count_ <= kMaxBytes) {
-      // Stops are mostly far apart: a block of 64 is looked at as one. A
-      // set of one or two bytes, as most searches use, is matched with no
-      // loop over its bytes.
-      if (count_ <= 2) {
-        const __m128i first = each_[0];
-        const __m128i second = each_[count_ - 1];
-        for (; from + 64 <= end; from += 64) {
-          const char* p = text.data() + from;
-          const auto at = [&](int q) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
-            const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(chunk, first), _mm_cmpeq_epi8(chunk, second));
-            return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(hit))} << (16 * q);
-          };
-          const std::uint64_t mask = at(0) | at(1) | at(2) | at(3);
-          if (mask != 0) return from + static_cast<std::size_t>(std::countr_zero(mask));
-        }
-      }
+      // Stops are mostly far apart: a block of 64 is looked at as one.
       for (; from + 64 <= end; from += 64) {
-        const std::uint64_t mask = Match64Wide(text.data() + from, std::array<const ByteSet*, 1>{this},
-                                               std::make_index_sequence<1>{})[0];
+        const std::uint64_t mask = In64(text.data() + from);
         if (mask != 0) return from + static_cast<std::size_t>(std::countr_zero(mask));
       }
       for (; from + 16 <= end; from += 16) {
@@ -211,6 +194,28 @@ class ByteSet {
     return masks;
   }
 
+  // Bit i is set when byte i of the 64 at `p`, all of which must be
+  // readable, is in the set. A set of one or two bytes, as most scans use,
+  // is matched with no loop over its bytes.
+  MORWICK_ALWAYS_INLINE std::uint64_t In64(const char* p) const {
+#ifdef MORWICK_BYTE_SCAN_SSE2
+    const auto blockOf = [p](auto hitIn) {
+      const auto at = [&](int q) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
+        return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(hitIn(chunk)))} << (16 * q);
+      };
+      return at(0) | at(1) | at(2) | at(3);
+    };
+    if (count_ == 1) return blockOf([&](__m128i chunk) { return _mm_cmpeq_epi8(chunk, each_[0]); });
+    if (count_ == 2) {
+      return blockOf([&](__m128i chunk) {
+        return _mm_or_si128(_mm_cmpeq_epi8(chunk, each_[0]), _mm_cmpeq_epi8(chunk, each_[1]));
+      });
+    }
+#endif
+    return Match64<1>(p, {this})[0];
+  }
+
   // The first index i in [from, end) whose byte is in `first` and whose next
   // byte, at i + 1 within `text`, is in `second`; or npos.
   static std::size_t FindFirstPair(std::string_view text, std::size_t from, std::size_t end, const ByteSet& first,
@@ -221,9 +226,9 @@ class ByteSet {
       for (; from + 64 <= end; from += 64) {
         // Callers put the rarer byte second, so a block without it is
         // passed after one look.
-        std::uint64_t mask = Match64<1>(text.data() + from + 1, {&second})[0];
+        std::uint64_t mask = second.In64(text.data() + from + 1);
         if (mask == 0) continue;
-        mask &= Match64<1>(text.data() + from, {&first})[0];
+        mask &= first.In64(text.data() + from);
         if (mask != 0) return from + static_cast<std::size_t>(std::countr_zero(mask));
       }
       for (; from + 16 <= end; from += 16) {

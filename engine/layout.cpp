@@ -47,7 +47,7 @@ class TokenMatch {
   std::uint64_t Candidates(const char* p) const {
     if (probed_ == 0) return 0;
     std::uint64_t mask = ~std::uint64_t{0};
-    for (std::size_t i = 0; i < probed_ && mask != 0; ++i) mask &= ByteSet::Match64<1>(p + i, {&probes_[i]})[0];
+    for (std::size_t i = 0; i < probed_ && mask != 0; ++i) mask &= probes_[i].In64(p + i);
     return mask;
   }
 
@@ -161,7 +161,7 @@ class BackwardStops {
     const auto [quotes, doubleQuotes, opens, closes, lineFeeds, openParens, closeParens] =
         MatchBytes64<'\'', '"', ']', '[', '\n', '(', ')'>(block);
     const std::uint64_t parens = openParens | closeParens;
-    const std::uint64_t lead = ByteSet::Match64<1>(block, {lead_.Empty() ? &kNothing : &lead_})[0];
+    const std::uint64_t lead = (lead_.Empty() ? kNothing : lead_).In64(block);
     // Scanning backwards, "]" opens a bracketed name and "[" closes it; a
     // line feed ends a line outside literals, parentheses count outside
     // names.

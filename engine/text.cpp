@@ -200,7 +200,7 @@ void CaseBlindSearches::Scan(std::string_view text, Sight sight) const {
     // The block's last byte is followed by the next block's first.
     constexpr std::size_t kBlock = 64;
     for (; k + kBlock < text.size(); k += kBlock) {
-      for (std::uint64_t mask = ByteSet::Match64<1>(text.data() + k, {&firsts})[0]; mask != 0; mask &= mask - 1) {
+      for (std::uint64_t mask = firsts.In64(text.data() + k); mask != 0; mask &= mask - 1) {
         const std::size_t at = k + static_cast<std::size_t>(std::countr_zero(mask));
         const unsigned tokens = after(text[at + 1]);
         if (tokens != 0 && !sightLeadAt(at, tokens)) return;
