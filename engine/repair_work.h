@@ -126,6 +126,9 @@ class SpaceBuffer {
   // The same for the first `length` bytes written in `area`, without
   // copying them: the area gets this buffer's old storage in exchange.
   void Adopt(BuildArea& area, std::size_t length);
+  // Keeps the first `at` bytes of the text and puts `tail`, which must not
+  // point into this buffer, after them.
+  void Replace(std::size_t at, std::string_view tail);
 
   // The text and kSpacesShown spaces after it.
   std::string_view View() const { return {data_.data(), len_ + kSpacesShown}; }
@@ -182,6 +185,8 @@ class BuildArea {
     written_ = std::max(written_, size);
     return data_.data();
   }
+  // The first `length` bytes, as far as Room has made room.
+  std::string_view Written(std::size_t length) const { return std::string_view(data_).substr(0, length); }
 
  private:
   friend class SpaceBuffer;

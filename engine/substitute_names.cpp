@@ -159,7 +159,8 @@ void SubstituteNames(RepairWork& work) {
     std::memcpy(area.Room(written + piece.size()) + written, piece.data(), piece.size());
     written += piece.size();
   };
-  std::size_t from = 0;
+  std::size_t from = 0;  // what lies before this is written or kept
+  std::size_t kept = 0;  // the text before this stays where it is
   std::vector<Found> missing;
   const ByteSet stops = Stops(bound.Form(), bound.Quoted());
   InsideScan inside(bound.Quoted());
@@ -186,8 +187,17 @@ void SubstituteNames(RepairWork& work) {
       missing.push_back(f);
       continue;
     }
-    // Most values are about as long as their placeholders.
-    if (written == 0) area.Room(text.size());
+    if (from == 0) {
+      // The text before the first value stays as it is. Where that is most
+      // of it, as in a long statement with its placeholders near the end,
+      // only what follows is built and put back after it; otherwise the
+      // whole text is built and taken over. Either way no more than half
+      // the text is copied twice. Most values are about as long as their
+      // placeholders.
+      kept = f.at >= text.size() / 2 ? f.at : 0;
+      from = kept;
+      area.Room(text.size() - kept);
+    }
     append(text.substr(from, f.at - from));
     append(value);
     from = f.at + f.length;
@@ -202,7 +212,11 @@ void SubstituteNames(RepairWork& work) {
 
   if (from != 0) {
     append(text.substr(from));
-    work.ClipOut.Adopt(area, written);
+    if (kept != 0) {
+      work.ClipOut.Replace(kept, area.Written(written));
+    } else {
+      work.ClipOut.Adopt(area, written);
+    }
   }
   work.TextLen = work.ClipOut.TextLen();
   work.Pos = 0;

@@ -292,6 +292,16 @@ void SpaceBuffer::Adopt(BuildArea& area, std::size_t length) {
   len_ = length;
 }
 
+void SpaceBuffer::Replace(std::size_t at, std::string_view tail) {
+  at = std::min(at, len_);
+  const std::size_t newLen = at + tail.size();
+  if (newLen + kSpacesShown > data_.size()) data_.resize(newLen + kSpacesShown, ' ');
+  if (!tail.empty()) std::memcpy(data_.data() + at, tail.data(), tail.size());
+  // Only what the last text covered needs its spaces back.
+  if (len_ > newLen) std::memset(data_.data() + newLen, ' ', len_ - newLen);
+  len_ = Clipped(std::string_view(data_.data(), newLen)).size();
+}
+
 void SpaceBuffer::Set(int pos, char c) {
   const std::size_t i = static_cast<std::size_t>(pos - 1);
   data_.at(i) = c;

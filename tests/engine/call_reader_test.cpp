@@ -207,6 +207,8 @@ TEST_F(SubstituteNamesTest, ByName) {
       {"'@p1' @p1 'it''s @p1'", "'@p1' 5 'it''s @p1'"},
       {"@out @local @p1x", "@out @local @p1x"},
       {"x=@p1", "x=5"},
+      {"x = y AND z = @p10", "x = y AND z = N'@p1'"},
+      {"x = y AND z = @p1 OR w = @p10 OR v = @p1", "x = y AND z = 5 OR w = N'@p1' OR v = 5"},
   };
   for (const auto& [before, after] : cases) {
     SCOPED_TRACE(before);

@@ -93,6 +93,34 @@ TEST(SpaceBufferTest, AdoptedTextsLeaveOnlySpacesBehindThem) {
   }
 }
 
+// A text whose start stays in place has only its rest put back.
+TEST(SpaceBufferTest, ReplaceKeepsTheStartAndPutsTheRestAfterIt) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::size_t at;
+    std::string tail;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"a longer rest", "SELECT a WHERE b = @p1", 19, "12345", "SELECT a WHERE b = 12345"},
+      {"a shorter rest", "SELECT a WHERE b = @p1", 19, "5", "SELECT a WHERE b = 5"},
+      {"a rest of spaces", "SELECT a @p1", 8, "    ", "SELECT a"},
+      {"nothing kept", "abc", 0, "xyz", "xyz"},
+      {"kept past the text", "abc", 10, "d", "abcd"},
+      {"far longer than the storage", "ab", 2, std::string(1000, 'c'), "ab" + std::string(1000, 'c')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SpaceBuffer buffer;
+    buffer.Store(c.before);
+    buffer.Replace(c.at, c.tail);
+    EXPECT_EQ(buffer.Text(), c.after);
+    const std::size_t reached = std::max(c.before.size(), c.after.size()) + SpaceBuffer::kSpacesShown;
+    EXPECT_EQ(buffer.Slice(1, static_cast<int>(reached)), c.after + std::string(reached - c.after.size(), ' '));
+  }
+}
+
 TEST(SpaceBufferTest, ClippedFormDropsOnlySpaces) {
   SpaceBuffer buffer;
   buffer.Store(std::string("a\t\r\n\0b \t  ", 10));
