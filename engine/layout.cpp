@@ -592,51 +592,16 @@ void WrapLines(RepairWork& work) {
   work.TextLen = static_cast<std::int32_t>(newSize);
 }
 
-bool WrapMayBreak(std::string_view text, std::string_view searchFor) {
-  // Only a token that begins with a comma is told: commas are few, while a
-  // token that begins with a space or a letter may begin almost anywhere.
-  if (searchFor.empty() || searchFor.front() != ',') return true;
-  const auto mayBreakAt = [&](std::size_t at) {
-    const int pos = static_cast<int>(at) + 1;
-    return pos > 3 && !BegunAt(text, pos);
-  };
-  // A block's commas that stand three bytes or more into it are judged from
-  // its masks: a line was begun before one when "\n\t" or "\n\t," stands
-  // just before it.
-  constexpr std::size_t kBlock = 64;
-  std::size_t at = 0;
-  for (; at + kBlock <= text.size(); at += kBlock) {
-    const auto [commas, lineFeeds, tabs] = MatchBytes64<',', '\n', '\t'>(text.data() + at);
-    if (commas == 0) continue;
-    const std::uint64_t begun = ((lineFeeds << 2) & (tabs << 1)) | ((lineFeeds << 3) & (tabs << 2) & (commas << 1));
-    constexpr std::uint64_t kFirstThree = 0b111;
-    if ((commas & ~begun & ~kFirstThree) != 0) return true;
-    for (std::uint64_t rest = commas & kFirstThree; rest != 0; rest &= rest - 1) {
-      if (mayBreakAt(at + static_cast<std::size_t>(std::countr_zero(rest)))) return true;
-    }
-  }
-  for (; at < text.size(); ++at) {
-    if (text[at] == ',' && mayBreakAt(at)) return true;
-  }
-  return false;
-}
-
 QuoteMarks QuoteMarksIn(std::string_view text) {
   return {text.find('\'') != std::string_view::npos, text.find('"') != std::string_view::npos};
 }
 
-std::size_t LongestWrapRun(std::string_view text) { return LongestWrapRun(text, QuoteMarksIn(text)); }
-
-std::size_t LongestWrapRun(std::string_view text, QuoteMarks marks) {
+WrapSurvey SurveyWrap(std::string_view text, QuoteMarks marks) {
   // A line break ends a run unless a literal or a double-quoted name holds
   // it, judged from the right as WrapLines judges it: a single quote always
   // flips the literal, so the break is free when an even number of them
   // stands to its right. Double quotes make the judgement harder than it is
   // worth; any text that holds one may run its whole length.
-  if (marks.doubled) return text.size();
-  // Without literals every line feed ends a run.
-  const bool literals = marks.single;
-  constexpr std::size_t kBlock = 64;
   bool quoted = false;
   std::size_t longest = 0;
   std::size_t runEnd = text.size();
@@ -647,24 +612,38 @@ std::size_t LongestWrapRun(std::string_view text, QuoteMarks marks) {
       runEnd = at;
     }
   };
+  // A comma breaks nowhere where "\n\t" or "\n\t," stands just before it:
+  // an earlier pass began a line there. A block's commas three bytes or
+  // more into it are judged from its masks.
+  bool commaMayBreak = false;
+  const auto mayBreakAt = [&](std::size_t at) {
+    const int pos = static_cast<int>(at) + 1;
+    return pos > 3 && !BegunAt(text, pos);
+  };
+  constexpr std::size_t kBlock = 64;
+  constexpr std::uint64_t kFirstThree = 0b111;
   std::size_t end = text.size();
   for (; end >= kBlock; end -= kBlock) {
     const std::size_t start = end - kBlock;
-    if (!literals) {
-      endRunsAt(start, MatchBytes64<'\n'>(text.data() + start)[0]);
-      continue;
+    const auto [commas, lineFeeds, tabs, quotes] = MatchBytes64<',', '\n', '\t', '\''>(text.data() + start);
+    endRunsAt(start, marks.single ? LineFeedsOutsideLiterals(quotes, lineFeeds, quoted) : lineFeeds);
+    if (commaMayBreak || commas == 0) continue;
+    const std::uint64_t begun = ((lineFeeds << 2) & (tabs << 1)) | ((lineFeeds << 3) & (tabs << 2) & (commas << 1));
+    commaMayBreak = (commas & ~begun & ~kFirstThree) != 0;
+    for (std::uint64_t rest = commas & kFirstThree; rest != 0 && !commaMayBreak; rest &= rest - 1) {
+      commaMayBreak = mayBreakAt(start + static_cast<std::size_t>(std::countr_zero(rest)));
     }
-    const auto [quotes, lineFeeds] = MatchBytes64<'\'', '\n'>(text.data() + start);
-    endRunsAt(start, LineFeedsOutsideLiterals(quotes, lineFeeds, quoted));
   }
   for (std::size_t at = end; at-- > 0;) {
     if (text[at] == '\'') {
       quoted = !quoted;
     } else if (text[at] == '\n' && !quoted) {
       endRunsAt(at, 1);
+    } else if (text[at] == ',' && !commaMayBreak) {
+      commaMayBreak = mayBreakAt(at);
     }
   }
-  return std::max(longest, runEnd);
+  return {marks.doubled ? text.size() : std::max(longest, runEnd), commaMayBreak};
 }
 
 namespace {

@@ -22,15 +22,17 @@ QuoteMarks QuoteMarksIn(std::string_view text);
 std::uint32_t BreakClauses(RepairWork& work, const CaseBlindSearches& tokens, std::size_t breaking,
                            QuoteMarks marks);
 void WrapLines(RepairWork& work);
-// The longest run of characters that WrapLines can count in `text` before a
-// line break ends it: no pass whose line limit lies above it can break.
-// `marks` are the text's.
-std::size_t LongestWrapRun(std::string_view text, QuoteMarks marks);
-std::size_t LongestWrapRun(std::string_view text);
-// False when WrapLines for `searchFor` cannot break `text` because every
-// place where it may break is where an earlier pass began a line; true when
-// it may break, or when telling would cost as much as the pass.
-bool WrapMayBreak(std::string_view text, std::string_view searchFor);
+// What the wrap passes still to run can do to a text, told in one pass
+// over it. `longest` is the longest run of characters WrapLines can count
+// before a line break ends it: no pass whose line limit lies above it can
+// break. `commaMayBreak` is false when every comma stands where an earlier
+// pass began a line: then no pass whose token begins with a comma can
+// break. `marks` are the text's.
+struct WrapSurvey {
+  std::size_t longest;
+  bool commaMayBreak;
+};
+WrapSurvey SurveyWrap(std::string_view text, QuoteMarks marks);
 void DropQuotedBreaks(RepairWork& work);
 
 }  // namespace morwick

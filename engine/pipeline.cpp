@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "byte_scan.h"
 #include "call_reader.h"
@@ -102,26 +103,25 @@ void LayOut(RepairWork& work) {
   const std::uint32_t held = BreakClauses(work, kLayoutTokens, kClauseTokens, marks);
   work.SearchFor.Store(kLayoutTokens.Token(kClauseTokens - 1));
   work.TextLen = work.ClipOut.TextLen();
-  // The longest run is measured again only when a pass that changed the
-  // text is followed by one whose word the text holds.
-  constexpr std::size_t kUnmeasured = std::string_view::npos;
-  std::size_t longest = kUnmeasured;
-  const auto longestRun = [&] {
-    if (longest == kUnmeasured) longest = LongestWrapRun(work.ClipOut.Slice(1, work.TextLen), marks);
-    return longest;
+  // The text is surveyed again only when a pass that changed it is followed
+  // by one whose word it holds.
+  std::optional<WrapSurvey> survey;
+  const auto surveyed = [&]() -> const WrapSurvey& {
+    if (!survey) survey = SurveyWrap(work.ClipOut.Slice(1, work.TextLen), marks);
+    return *survey;
   };
   for (const WrapPass& pass : kWrapPasses) {
     work.SearchFor.Store(pass.searchFor);
     work.SearchTail = pass.searchTail;
     work.LineLimit = pass.lineLimit;
-    if (!Holds(held, Clipped(pass.searchFor)) || longestRun() < static_cast<std::size_t>(pass.lineLimit) ||
-        !WrapMayBreak(work.ClipOut.Slice(1, work.TextLen), pass.searchFor)) {
+    if (!Holds(held, Clipped(pass.searchFor)) || surveyed().longest < static_cast<std::size_t>(pass.lineLimit) ||
+        (pass.searchFor.front() == ',' && !surveyed().commaMayBreak)) {
       work.Pos = 0;
       continue;
     }
     const int before = work.TextLen;
     WrapLines(work);
-    if (work.TextLen != before) longest = kUnmeasured;
+    if (work.TextLen != before) survey.reset();
   }
 }
 

@@ -240,7 +240,7 @@ TEST_F(WrapLinesTest, LongestRunBoundsWhatAPassCounts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(LongestWrapRun(c.text), c.longest);
+    EXPECT_EQ(SurveyWrap(c.text, QuoteMarksIn(c.text)).longest, c.longest);
     SetStatement(c.text);
     Wrap(" ", 0, static_cast<int>(c.longest) + 1);
     EXPECT_EQ(Out(), c.text);
@@ -267,7 +267,26 @@ TEST_F(WrapLinesTest, LongestRunBoundsWhatAPassCounts) {
   for (int n = 0; n < 300; ++n) {
     const std::string text = texts.Next(n);
     SCOPED_TRACE(testing::PrintToString(text));
-    ASSERT_EQ(LongestWrapRun(text), plainWalk(text));
+    ASSERT_EQ(SurveyWrap(text, QuoteMarksIn(text)).longest, plainWalk(text));
+  }
+}
+
+// A comma pass can break only at a comma where no earlier pass began a
+// line, and the survey must see one wherever it stands against the blocks
+// it reads, and see none where a line was begun before each.
+TEST_F(WrapLinesTest, TheSurveySeesALoneCommaWhereverItStands) {
+  for (std::size_t at = 0; at < 200; ++at) {
+    std::string text(200, 'x');
+    text[at] = ',';
+    SCOPED_TRACE(at);
+    EXPECT_EQ(SurveyWrap(text, QuoteMarksIn(text)).commaMayBreak, at >= 3);
+    if (at >= 3) {
+      std::string begun = text;
+      begun.replace(at - 2, 2, "\n\t");
+      EXPECT_FALSE(SurveyWrap(begun, QuoteMarksIn(begun)).commaMayBreak);
+      begun.replace(at - 3, 3, "\n\t,");
+      EXPECT_FALSE(SurveyWrap(begun, QuoteMarksIn(begun)).commaMayBreak);
+    }
   }
 }
 
@@ -330,8 +349,8 @@ TEST_F(WrapLinesTest, AgreesWithAPlainWalkOnMixedTexts) {
       for (const Pass& pass : kPasses) {
         SCOPED_TRACE(testing::PrintToString(text) + " " + std::string(pass.token) + " " + std::to_string(limit));
         const std::string expected = plainWalk(text, pass, limit);
-        // A pass said unable to break is not run at all.
-        if (!WrapMayBreak(text, pass.token)) {
+        // A comma pass said unable to break is not run at all.
+        if (pass.token.front() == ',' && !SurveyWrap(text, QuoteMarksIn(text)).commaMayBreak) {
           ASSERT_EQ(Clipped(expected), Clipped(text));
         }
         SetStatement(text);
