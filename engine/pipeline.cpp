@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <optional>
 
 #include "byte_scan.h"
 #include "call_reader.h"
@@ -105,10 +104,12 @@ void LayOut(RepairWork& work) {
   work.TextLen = work.ClipOut.TextLen();
   // The text is surveyed again only when a pass that changed it is followed
   // by one whose word it holds.
-  std::optional<WrapSurvey> survey;
+  WrapSurvey survey{};
+  bool surveyDone = false;
   const auto surveyed = [&]() -> const WrapSurvey& {
-    if (!survey) survey = SurveyWrap(work.ClipOut.Slice(1, work.TextLen), marks);
-    return *survey;
+    if (!surveyDone) survey = SurveyWrap(work.ClipOut.Slice(1, work.TextLen), marks);
+    surveyDone = true;
+    return survey;
   };
   for (const WrapPass& pass : kWrapPasses) {
     work.SearchFor.Store(pass.searchFor);
@@ -121,7 +122,7 @@ void LayOut(RepairWork& work) {
     }
     const int before = work.TextLen;
     WrapLines(work);
-    if (work.TextLen != before) survey.reset();
+    if (work.TextLen != before) surveyDone = false;
   }
 }
 
