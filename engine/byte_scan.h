@@ -61,6 +61,20 @@ constexpr bool LowestIsIn(std::uint64_t marks, std::uint64_t kinds, bool none) {
   return marks != 0 ? ((kinds >> std::countr_zero(marks)) & 1) != 0 : none;
 }
 
+#ifdef MORWICK_BYTE_SCAN_SSE2
+// Bit i is set when byte i of the 64 at `p`, all of which must be readable,
+// has its byte set in `hit(chunk)` for the 16 bytes it stands among. Every
+// block scan of 64 bytes is this with its own test.
+template <typename Hit>
+MORWICK_ALWAYS_INLINE std::uint64_t BlockMask(const char* p, Hit hit) {
+  const auto at = [&](int q) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
+    return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(hit(chunk)))} << (16 * q);
+  };
+  return at(0) | at(1) | at(2) | at(3);
+}
+#endif
+
 // For each of `Bytes`, bit i is set when byte i of the 64 at `p`, all of
 // which must be readable, is that byte. Bytes known when the program is
 // built are matched with no set to look up: the block scans that run on
@@ -68,6 +82,7 @@ constexpr bool LowestIsIn(std::uint64_t marks, std::uint64_t kinds, bool none) {
 template <char... Bytes>
 MORWICK_ALWAYS_INLINE std::array<std::uint64_t, sizeof...(Bytes)> MatchBytes64(const char* p) {
 #ifdef MORWICK_BYTE_SCAN_SSE2
+  // Each chunk is loaded once for all the bytes.
   const __m128i chunks[4] = {
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
@@ -97,13 +112,11 @@ MORWICK_ALWAYS_INLINE std::array<std::uint64_t, sizeof...(Bytes)> MatchBytes64(c
 template <char... Bytes>
 MORWICK_ALWAYS_INLINE std::uint64_t MatchAny64(const char* p) {
 #ifdef MORWICK_BYTE_SCAN_SSE2
-  const auto at = [&](int q) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
+  return BlockMask(p, [](__m128i chunk) {
     __m128i hit = _mm_setzero_si128();
     ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(Bytes)))), ...);
-    return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(hit))} << (16 * q);
-  };
-  return at(0) | at(1) | at(2) | at(3);
+    return hit;
+  });
 #else
   std::uint64_t mask = 0;
   for (std::uint64_t m : MatchBytes64<Bytes...>(p)) mask |= m;
@@ -199,16 +212,9 @@ class ByteSet {
   // is matched with no loop over its bytes.
   MORWICK_ALWAYS_INLINE std::uint64_t In64(const char* p) const {
 #ifdef MORWICK_BYTE_SCAN_SSE2
-    const auto blockOf = [p](auto hitIn) {
-      const auto at = [&](int q) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
-        return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(hitIn(chunk)))} << (16 * q);
-      };
-      return at(0) | at(1) | at(2) | at(3);
-    };
-    if (count_ == 1) return blockOf([&](__m128i chunk) { return _mm_cmpeq_epi8(chunk, each_[0]); });
+    if (count_ == 1) return BlockMask(p, [&](__m128i chunk) { return _mm_cmpeq_epi8(chunk, each_[0]); });
     if (count_ == 2) {
-      return blockOf([&](__m128i chunk) {
+      return BlockMask(p, [&](__m128i chunk) {
         return _mm_or_si128(_mm_cmpeq_epi8(chunk, each_[0]), _mm_cmpeq_epi8(chunk, each_[1]));
       });
     }
@@ -282,26 +288,18 @@ class ByteSet {
   MORWICK_ALWAYS_INLINE static std::array<std::uint64_t, sizeof...(K)> Match64Wide(const char* p,
                                                              const std::array<const ByteSet*, sizeof...(K)>& sets,
                                                              std::index_sequence<K...>) {
-    const __m128i chunks[4] = {
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)),
-    };
-    return {sets[K]->Match64(chunks)...};
-  }
-
-  MORWICK_ALWAYS_INLINE std::uint64_t Match64(const __m128i (&chunks)[4]) const {
-    return std::uint64_t{Match(chunks[0])} | std::uint64_t{Match(chunks[1])} << 16 |
-           std::uint64_t{Match(chunks[2])} << 32 | std::uint64_t{Match(chunks[3])} << 48;
+    return {BlockMask(p, [set = sets[K]](__m128i chunk) { return set->Hits(chunk); })...};
   }
 
   // Bit i is set when byte i of the 16 at `p` is in the set.
-  MORWICK_ALWAYS_INLINE unsigned Match(const char* p) const { return Match(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); }
-  MORWICK_ALWAYS_INLINE unsigned Match(__m128i chunk) const {
+  MORWICK_ALWAYS_INLINE unsigned Match(const char* p) const {
+    return static_cast<unsigned>(_mm_movemask_epi8(Hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))));
+  }
+  // Byte i of the result is all ones when byte i of `chunk` is in the set.
+  MORWICK_ALWAYS_INLINE __m128i Hits(__m128i chunk) const {
     __m128i hit = _mm_cmpeq_epi8(chunk, each_[0]);
     for (std::size_t i = 1; i < count_; ++i) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(chunk, each_[i]));
-    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+    return hit;
   }
 
   __m128i each_[kMaxBytes];  // the set's bytes, one per register, as far as count_
