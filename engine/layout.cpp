@@ -193,6 +193,13 @@ std::uint64_t LineFeedsOutsideLiterals(std::uint64_t quotes, std::uint64_t lineF
   return lineFeeds & ~quotedRight;
 }
 
+// The bits of a block where a match would stand just after a line an
+// earlier pass began ("\n\t" or "\n\t," before it), as BegunAt tells one
+// place; bits 0 to 2 need the block before and are never set.
+std::uint64_t BegunIn(std::uint64_t lineFeeds, std::uint64_t tabs, std::uint64_t commas) {
+  return ((lineFeeds << 2) & (tabs << 1)) | ((lineFeeds << 3) & (tabs << 2) & (commas << 1));
+}
+
 // An earlier pass already began a line at 1-based `pos`, which is past 3.
 bool BegunAt(std::string_view text, int pos) {
   const char* match = text.data() + pos - 1;
@@ -263,18 +270,13 @@ class BracketScan {
   bool inBracket_ = false;
 };
 
-bool HoldsQuotes(std::string_view text) {
-  const QuoteMarks marks = QuoteMarksIn(text);
-  return marks.single || marks.doubled;
-}
-
 // Whether places of a text lie inside a literal or a quoted name, asked
 // from left to right: one forward scan serves them all, passing whole blocks
 // where their marks allow it.
 class InsideScan {
  public:
   InsideScan(std::string_view text, QuoteMarks marks)
-      : text_(text), quoted_(marks.single || marks.doubled), brackets_(text) {}
+      : text_(text), quoted_(marks.Any()), brackets_(text) {}
 
   // `index` is never less than the last asked.
   bool At(std::size_t index) {
@@ -447,7 +449,7 @@ void WrapLines(RepairWork& work) {
         // A match where an earlier pass already began a line only ends the
         // line that the line feed just before it ends anyway.
         const auto [tabs, commas] = MatchBytes64<'\t', ','>(block);
-        candidates &= ~(((lineFeeds << 2) & (tabs << 1)) | ((lineFeeds << 3) & (tabs << 2) & (commas << 1)));
+        candidates &= ~BegunIn(lineFeeds, tabs, commas);
       }
     }
     if (candidates != 0) {
@@ -628,8 +630,7 @@ WrapSurvey SurveyWrap(std::string_view text, QuoteMarks marks) {
     const auto [commas, lineFeeds, tabs, quotes] = MatchBytes64<',', '\n', '\t', '\''>(text.data() + start);
     endRunsAt(start, marks.single ? LineFeedsOutsideLiterals(quotes, lineFeeds, quoted) : lineFeeds);
     if (commaMayBreak || commas == 0) continue;
-    const std::uint64_t begun = ((lineFeeds << 2) & (tabs << 1)) | ((lineFeeds << 3) & (tabs << 2) & (commas << 1));
-    commaMayBreak = (commas & ~begun & ~kFirstThree) != 0;
+    commaMayBreak = (commas & ~BegunIn(lineFeeds, tabs, commas) & ~kFirstThree) != 0;
     for (std::uint64_t rest = commas & kFirstThree; rest != 0 && !commaMayBreak; rest &= rest - 1) {
       commaMayBreak = mayBreakAt(start + static_cast<std::size_t>(std::countr_zero(rest)));
     }
@@ -749,7 +750,7 @@ void DropQuotedBreaks(RepairWork& work) {
   // Every character but the last is examined; the last always stays.
   const std::size_t examined = text.empty() ? 0 : text.size() - 1;
   const QuoteFlags flags =
-      HoldsQuotes(text) ? DropBreaksInQuotes(text, examined, out) : DropBracketedBreaks(text, examined, out);
+      QuoteMarksIn(text).Any() ? DropBreaksInQuotes(text, examined, out) : DropBracketedBreaks(text, examined, out);
   work.InQuote = flags.inQuote;
   work.InDoubleQuote = flags.inDoubleQuote;
   work.InBracket = flags.inBracket;

@@ -12,6 +12,7 @@ void BreakClauses(RepairWork& work);
 struct QuoteMarks {
   bool single;
   bool doubled;
+  bool Any() const { return single || doubled; }
 };
 QuoteMarks QuoteMarksIn(std::string_view text);
 
