@@ -27,6 +27,12 @@ cmake --preset dev
 cmake --build --preset dev -j "$jobs"
 ctest --preset dev -j "$jobs"
 
+echo "== the filter alone, configured as on a machine without Qt 6"
+cmake -S . -B build/no-qt -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORWICK_BUILD_TESTS=OFF \
+  -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON | grep -F "Qt 6 Widgets not found"
+cmake --build build/no-qt -j "$jobs" --target morwick-fix
+echo "SELECT a FROM t WHERE id = 1" | build/no-qt/cli/morwick-fix
+
 echo "== the same under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
