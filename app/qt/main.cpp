@@ -22,6 +22,5 @@ int main(int argc, char* argv[]) {
   morwick::qt::QtClock clock;
   morwick::qt::StderrDebug debug;
   morwick::shell::MORWICK({window, dialogs, clipboard, clock, debug});
-  morwick::qt::KeepClipboardAfterExit();
   return 0;
 }

@@ -148,7 +148,7 @@ shell::PromptAnswer QtDialogs::Ask(std::string_view text, std::string_view capti
   return shell::PromptAnswer::kCancel;
 }
 
-void QtDialogs::Stop(std::string_view text) {
+shell::StopAnswer QtDialogs::Stop(std::string_view text) {
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Stop"), Utf8(text), QMessageBox::NoButton,
                   Parent());
   box.setTextFormat(Qt::PlainText);
@@ -159,12 +159,10 @@ void QtDialogs::Stop(std::string_view text) {
   box.setDefaultButton(abort);
   abort->setFocus();
   Run(box);
-  if (box.clickedButton() == ignore) return;
-  // At once: no handler, no destructor, nothing written to the clipboard;
-  // what an earlier repair wrote stays pasteable.
-  KeepClipboardAfterExit();
-  std::_Exit(kAbortExitCode);
+  return box.clickedButton() == ignore ? shell::StopAnswer::kIgnore : shell::StopAnswer::kAbort;
 }
+
+void QtClipboard::KeepAfterExit() { KeepClipboardAfterExit(); }
 
 shell::ClipboardContent QtClipboard::ReadText() {
   using shell::ClipboardRead;

@@ -59,7 +59,7 @@ class QtDialogs final : public shell::DialogPort {
 
   void ShowMessage(std::string_view text) override;
   shell::PromptAnswer Ask(std::string_view text, std::string_view caption) override;
-  void Stop(std::string_view text) override;
+  shell::StopAnswer Stop(std::string_view text) override;
 
  private:
   QWidget* Parent() const;
@@ -68,9 +68,6 @@ class QtDialogs final : public shell::DialogPort {
   const QtWindow& window_;
 };
 
-// Exit code of the process when the user chose Abort in the stop message.
-inline constexpr int kAbortExitCode = 3;
-
 // The clipboard's plain text. A text that is not valid UTF-8 on X11 reaches
 // Qt with its bad bytes already replaced, so only valid text comes back
 // exactly as it was.
@@ -78,6 +75,8 @@ class QtClipboard final : public shell::ClipboardPort {
  public:
   shell::ClipboardContent ReadText() override;
   bool WriteText(std::string_view text) override;
+  // Hands the last text written to a keeper (KeepClipboardAfterExit).
+  void KeepAfterExit() override;
 };
 
 class QtClock final : public shell::ClockPort {

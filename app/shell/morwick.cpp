@@ -106,7 +106,13 @@ void Shell::FocusCheck() {
 }
 
 void Shell::ShowMessage(std::string_view text) { ports_.dialogs.ShowMessage(text); }
-void Shell::Stop(std::string_view text) { ports_.dialogs.Stop(text); }
+void Shell::Stop(std::string_view text) {
+  if (ports_.dialogs.Stop(text) == StopAnswer::kIgnore) return;
+  // At once: no handler, no destructor, nothing written to the clipboard;
+  // what an earlier repair wrote stays pasteable.
+  ports_.clipboard.KeepAfterExit();
+  std::_Exit(kAbortExitCode);
+}
 void Shell::DebugOutput(std::string_view line) { ports_.debug.Write(line); }
 
 void MORWICK(Ports ports) {
@@ -115,6 +121,7 @@ void MORWICK(Ports ports) {
   ports.window.PostEvent({EventKind::kAccepted, kButtonGet});
   ports.window.RunEventLoop(*shell);
   ports.window.Close();
+  ports.clipboard.KeepAfterExit();
 }
 
 }  // namespace morwick::shell

@@ -15,6 +15,8 @@ inline constexpr std::string_view kClipboardEmpty = "Clipboard is Empty!";
 inline constexpr std::string_view kFocusPrompt = "Fix Clipboard for SQL?";
 inline constexpr std::string_view kFocusCaption = "Fix?";
 inline constexpr std::string_view kWriteFailed = "The clipboard could not be written; it still holds what it had.";
+// The exit code of the program when the user chose Abort in the stop message.
+inline constexpr int kAbortExitCode = 3;
 // Two readings at most this far apart (in hundredths) ask nothing.
 inline constexpr std::int32_t kPromptSpacing = 500;
 

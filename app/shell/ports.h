@@ -60,6 +60,7 @@ class WindowPort {
 };
 
 enum class PromptAnswer { kYes, kNo, kCancel };
+enum class StopAnswer { kAbort, kIgnore };
 
 class DialogPort {
  public:
@@ -69,9 +70,9 @@ class DialogPort {
   // Modal question with the question icon and the buttons "&Yes", "&No" and
   // "Cancel"; Yes has the focus and Escape answers Cancel.
   virtual PromptAnswer Ask(std::string_view text, std::string_view caption) = 0;
-  // The stop message ("Stop", Abort and Ignore, Abort the default). Returns
-  // only on Ignore; Abort ends the process at once.
-  virtual void Stop(std::string_view text) = 0;
+  // The stop message ("Stop", Abort and Ignore, Abort the default). A box
+  // that fails to show answers Abort; the shell ends the program on it.
+  virtual StopAnswer Stop(std::string_view text) = 0;
 };
 
 // What a read of the clipboard found. Only a text that was read may be
@@ -96,6 +97,10 @@ class ClipboardPort {
   // `text` is empty. False when the clipboard could not be opened or set;
   // it then still holds what it had.
   virtual bool WriteText(std::string_view text) = 0;
+  // Called just before the program ends, normally or on Abort, so that what
+  // was last written can still be pasted where the system does not keep a
+  // clipboard of its own.
+  virtual void KeepAfterExit() {}
 };
 
 class ClockPort {

@@ -337,12 +337,12 @@ shell::PromptAnswer Win32Dialogs::Ask(std::string_view text, std::string_view ca
   }
 }
 
-void Win32Dialogs::Stop(std::string_view text) {
+shell::StopAnswer Win32Dialogs::Stop(std::string_view text) {
   StopRequest request{Utf8ToWide(text)};
   const INT_PTR answer = DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_STOP), owner_.Handle(), &StopProc,
                                          reinterpret_cast<LPARAM>(&request));
   // Only Ignore carries on; anything else, a failed box included, is Abort.
-  if (answer != IDIGNORE) ExitProcess(kAbortExitCode);
+  return answer == IDIGNORE ? shell::StopAnswer::kIgnore : shell::StopAnswer::kAbort;
 }
 
 // ------------------------------------------------------------- clipboard

@@ -56,7 +56,7 @@ class Win32Dialogs final : public shell::DialogPort {
 
   void ShowMessage(std::string_view text) override;
   shell::PromptAnswer Ask(std::string_view text, std::string_view caption) override;
-  void Stop(std::string_view text) override;
+  shell::StopAnswer Stop(std::string_view text) override;
 
  private:
   HINSTANCE instance_;
@@ -90,8 +90,5 @@ class Win32Debug final : public shell::DebugPort {
  public:
   void Write(std::string_view line) override;
 };
-
-// Ends the process at once on Abort; the exit code tells it from a normal end.
-inline constexpr UINT kAbortExitCode = 3;
 
 }  // namespace morwick::win32

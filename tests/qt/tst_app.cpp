@@ -351,7 +351,7 @@ class AppTest : public QObject {
     const QByteArray out = child.readAllStandardOutput();
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QVERIFY2(out.contains("box:Stop|" + kStopText), out.constData());
-    QCOMPARE(child.exitCode(), kAbortExitCode);
+    QCOMPARE(child.exitCode(), shell::kAbortExitCode);
     QVERIFY2(!out.contains("written"), out.constData());
     QVERIFY2(!out.contains("returned"), out.constData());
   }

@@ -89,10 +89,17 @@ class DialogsTest : public QObject {
     QCOMPARE(dialogs_->Ask("Fix Clipboard for SQL?", "Fix?"), PromptAnswer::kNo);
   }
 
-  // Abort ends the process, so it is tried on the real program elsewhere.
+  // The box only answers; ending the program on Abort is the shell's, and
+  // is tried on the real program elsewhere.
+  void StopAnswered() {
+    BoxAnswerer aborter({QStringLiteral("Abort"), 0});
+    QCOMPARE(dialogs_->Stop("x"), shell::StopAnswer::kAbort);
+    QVERIFY(aborter.Answered());
+  }
+
   void StopIgnored() {
     BoxAnswerer answerer({QStringLiteral("Ignore"), 0});
-    dialogs_->Stop("Error on Get Q Pointer:3/Entry Not Found");
+    QCOMPARE(dialogs_->Stop("Error on Get Q Pointer:3/Entry Not Found"), shell::StopAnswer::kIgnore);
     QVERIFY(answerer.Answered());
     const SeenBox& seen = answerer.Seen();
     QCOMPARE(seen.title, QStringLiteral("Stop"));
@@ -120,7 +127,7 @@ class DialogsTest : public QObject {
       ButtonWithText(box, QStringLiteral("Ignore"))->click();
     });
     timer.start(5);
-    dialogs_->Stop("x");
+    QCOMPARE(dialogs_->Stop("x"), shell::StopAnswer::kIgnore);
     QCOMPARE(escapes, 2);
   }
 

@@ -56,12 +56,16 @@ class FakeDialogs : public DialogPort {
     answers.pop_front();
     return a;
   }
-  void Stop(std::string_view text) override { stops.emplace_back(text); }
+  StopAnswer Stop(std::string_view text) override {
+    stops.emplace_back(text);
+    return stopAnswer;
+  }
 
   std::vector<std::string> messages;
   std::vector<std::string> asked;
   std::vector<std::string> stops;
   std::deque<PromptAnswer> answers;
+  StopAnswer stopAnswer = StopAnswer::kIgnore;
   std::function<void()> onAsk;  // runs while the prompt is open
 };
 
@@ -85,6 +89,10 @@ class FakeClipboard : public ClipboardPort {
     }
     return true;
   }
+  void KeepAfterExit() override {
+    ++keeps;
+    if (onKeep) onKeep();
+  }
 
   std::optional<std::string> text;
   // Set: the clipboard holds something other than text (kNoText), or is
@@ -94,6 +102,8 @@ class FakeClipboard : public ClipboardPort {
   std::vector<std::string> writes;  // those that succeeded
   int writeAttempts = 0;
   int reads = 0;
+  int keeps = 0;
+  std::function<void()> onKeep;
 };
 
 class FakeClock : public ClockPort {

@@ -3,6 +3,7 @@
 // rules.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "app/shell/morwick.h"
@@ -55,6 +56,7 @@ TEST_F(ShellTest, StartRepairsTheClipboardOnceWithoutAsking) {
   EXPECT_TRUE(dialogs.asked.empty());
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_EQ(debug.lines, std::vector<std::string>{"KVZ-FixCnt=0\r\n"});
+  EXPECT_EQ(clipboard.keeps, 1);
 }
 
 // Only a text that was read, or a clipboard with nothing on it, may be
@@ -184,6 +186,17 @@ TEST_F(ShellTest, StopMessageAndDebugLinesGoThroughThePorts) {
   EXPECT_EQ(dialogs.stops, std::vector<std::string>{"Error on Get Q Pointer:3/Entry Not Found"});
   EXPECT_EQ(clipboard.text, "SELECT a\nFROM t\nWHERE a = 5");
   EXPECT_EQ(debug.lines.back(), "KVZ-FixCnt=0\r\n");
+}
+
+// Abort ends the program at once with its own exit code, after the
+// clipboard was handed on and before anything of this repair was written.
+TEST_F(ShellTest, AbortEndsTheProgramAtOnceWithItsExitCode) {
+  clipboard.text = "exec p N'SELECT a FROM t WHERE a = @P3',N'@P1 int',5";
+  dialogs.stopAnswer = StopAnswer::kAbort;
+  clipboard.onKeep = [this] {
+    std::fprintf(stderr, "kept after %zu writes\n", clipboard.writes.size());
+  };
+  EXPECT_EXIT(RunProgram(), ::testing::ExitedWithCode(kAbortExitCode), "kept after 0 writes");
 }
 
 // A capture of a megabyte is repaired whole, shown and written whole, and
