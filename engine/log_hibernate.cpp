@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "log_reader.h"
+#include "sql_value.h"
 
 namespace morwick {
 namespace {
@@ -13,8 +14,18 @@ using namespace logs;
 
 constexpr std::string_view kBinder = "binding parameter ";
 
-constexpr std::array<std::string_view, 9> kNumberTypes = {"INTEGER", "BIGINT", "SMALLINT", "TINYINT", "NUMERIC",
-                                                          "DECIMAL", "DOUBLE", "FLOAT",   "REAL"};
+// JDBC type names, in any letter case; every other type goes in as text.
+constexpr std::array<TypeKind, 11> kTypeKinds = {{{"INTEGER", SqlValueKind::kNumber},
+                                                  {"BIGINT", SqlValueKind::kNumber},
+                                                  {"SMALLINT", SqlValueKind::kNumber},
+                                                  {"TINYINT", SqlValueKind::kNumber},
+                                                  {"NUMERIC", SqlValueKind::kNumber},
+                                                  {"DECIMAL", SqlValueKind::kNumber},
+                                                  {"DOUBLE", SqlValueKind::kNumber},
+                                                  {"FLOAT", SqlValueKind::kNumber},
+                                                  {"REAL", SqlValueKind::kNumber},
+                                                  {"BOOLEAN", SqlValueKind::kBoolean},
+                                                  {"BIT", SqlValueKind::kBoolean}}};
 
 struct Binding {
   std::string_view number;
@@ -118,13 +129,10 @@ std::string StatementOf(std::string_view text) {
   return std::string(Trim(statement));
 }
 
-std::string Value(const Binding& b, bool asBit) {
-  if (b.value == "null") return "NULL";
-  for (std::string_view t : kNumberTypes) {
-    if (SameIgnoringCase(b.type, t)) return std::string(b.value);
-  }
-  if (SameIgnoringCase(b.type, "BOOLEAN") || SameIgnoringCase(b.type, "BIT")) return std::string(BooleanLiteral(b.value, asBit));
-  return Literal(b.value);
+// The binder prints a null as "null" whatever the type; "NULL" in a
+// VARCHAR is text.
+SqlValueKind KindOf(const Binding& b) {
+  return b.value == "null" ? SqlValueKind::kNull : KindOfType(kTypeKinds, b.type, SqlValueKind::kText);
 }
 
 }  // namespace
@@ -139,9 +147,9 @@ LogReading ReadHibernateLog(std::string_view text, std::string& statement, Bound
   if (bindings.empty()) return LogReading::kNone;
 
   statement = StatementOf(text);
-  const bool asBit = HoldsBracketedName(statement);
+  const SqlDialect dialect = DialectOf(statement);
   values.Reset(PlaceholderForm::kQuestionMark, QuotedBy::kQuotesNamesAndComments, true);
-  for (const Binding& b : bindings) values.Bind(Trim(b.number), Value(b, asBit));
+  for (const Binding& b : bindings) values.Bind(Trim(b.number), SqlLiteral(KindOf(b), b.value, dialect));
   return LogReading::kRead;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "log_reader.h"
+#include "sql_value.h"
 
 namespace morwick {
 namespace {
@@ -12,8 +13,17 @@ using namespace logs;
 constexpr std::string_view kPreparing = "Preparing: ";
 constexpr std::string_view kParameters = "Parameters: ";
 
-constexpr std::array<std::string_view, 8> kNumberTypes = {"Integer", "Long",       "Short",  "Byte",
-                                                          "BigDecimal", "BigInteger", "Double", "Float"};
+// Java class names, so letter case counts; every other class goes in as
+// text.
+constexpr std::array<TypeKind, 9> kTypeKinds = {{{"Integer", SqlValueKind::kNumber},
+                                                 {"Long", SqlValueKind::kNumber},
+                                                 {"Short", SqlValueKind::kNumber},
+                                                 {"Byte", SqlValueKind::kNumber},
+                                                 {"BigDecimal", SqlValueKind::kNumber},
+                                                 {"BigInteger", SqlValueKind::kNumber},
+                                                 {"Double", SqlValueKind::kNumber},
+                                                 {"Float", SqlValueKind::kNumber},
+                                                 {"Boolean", SqlValueKind::kBoolean}}};
 
 bool IsTypeChar(char c) { return IsNameCharacter(c) || c == '.' || c == '[' || c == ']'; }
 
@@ -39,13 +49,9 @@ std::size_t ReadValue(std::string_view list, std::size_t at, std::string_view& v
   return kNone;
 }
 
-std::string Value(std::string_view value, std::string_view type, bool asBit) {
-  if (type.empty()) return "NULL";
-  for (std::string_view t : kNumberTypes) {
-    if (type == t) return std::string(value);
-  }
-  if (type == "Boolean") return std::string(BooleanLiteral(value, asBit));
-  return Literal(value);
+// A null is the one value that comes without a type.
+SqlValueKind KindOf(std::string_view type) {
+  return type.empty() ? SqlValueKind::kNull : KindOfType(kTypeKinds, type, SqlValueKind::kText, TypeCase::kExact);
 }
 
 }  // namespace
@@ -63,7 +69,7 @@ LogReading ReadMyBatisLog(std::string_view text, std::string& statement, BoundVa
   std::string_view list = text.substr(listFrom, LineEnd(text, listFrom) - listFrom);
   while (!list.empty() && (list.back() == ' ' || list.back() == '\t')) list.remove_suffix(1);
 
-  const bool asBit = HoldsBracketedName(statement);
+  const SqlDialect dialect = DialectOf(statement);
   values.Reset(PlaceholderForm::kQuestionMark, QuotedBy::kQuotesNamesAndComments, true);
   int number = 0;
   for (std::size_t at = 0; at < list.size();) {
@@ -72,7 +78,7 @@ LogReading ReadMyBatisLog(std::string_view text, std::string& statement, BoundVa
     std::string_view type;
     const std::size_t end = ReadValue(list, at, value, type);
     if (end == kNone) break;
-    values.Bind(std::to_string(++number), Value(value, type, asBit));
+    values.Bind(std::to_string(++number), SqlLiteral(KindOf(type), value, dialect));
     at = end + 1;
   }
   return LogReading::kRead;

@@ -3,16 +3,28 @@
 #include <array>
 
 #include "log_reader.h"
+#include "sql_value.h"
 
 namespace morwick {
 namespace {
 
 using namespace logs;
 
-// Types whose values go in as string literals.
-constexpr std::array<std::string_view, 12> kTextTypes = {
-    "STRING", "ANSISTRING", "STRINGFIXEDLENGTH", "ANSISTRINGFIXEDLENGTH", "GUID", "DATETIME",
-    "DATETIME2", "DATETIMEOFFSET", "DATE", "TIME", "TIMESPAN", "XML"};
+// NHibernate's type names, in any letter case. The log writes every other
+// type's value as SQL already (numbers, 0x binaries).
+constexpr std::array<TypeKind, 13> kTypeKinds = {{{"STRING", SqlValueKind::kText},
+                                                  {"ANSISTRING", SqlValueKind::kText},
+                                                  {"STRINGFIXEDLENGTH", SqlValueKind::kText},
+                                                  {"ANSISTRINGFIXEDLENGTH", SqlValueKind::kText},
+                                                  {"GUID", SqlValueKind::kText},
+                                                  {"DATETIME", SqlValueKind::kText},
+                                                  {"DATETIME2", SqlValueKind::kText},
+                                                  {"DATETIMEOFFSET", SqlValueKind::kText},
+                                                  {"DATE", SqlValueKind::kText},
+                                                  {"TIME", SqlValueKind::kText},
+                                                  {"TIMESPAN", SqlValueKind::kText},
+                                                  {"XML", SqlValueKind::kText},
+                                                  {"BOOLEAN", SqlValueKind::kBoolean}}};
 
 // The ";" that ends the statement: the first one followed, past blanks, by
 // the first value.
@@ -29,15 +41,13 @@ std::size_t FindValuesStart(std::string_view text, std::size_t* semicolon) {
   return kNone;
 }
 
+// Text is logged in quotes, those inside it not doubled. @ names are SQL
+// Server's, :p0 and ?p0 other databases'.
 std::string Value(std::string_view name, std::string_view value, std::string_view type) {
-  if (value == "NULL") return std::string(value);
-  if (SameIgnoringCase(type, "BOOLEAN")) return std::string(BooleanLiteral(value, name.starts_with('@')));
-  for (std::string_view t : kTextTypes) {
-    if (!SameIgnoringCase(type, t)) continue;
-    if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') value = value.substr(1, value.size() - 2);
-    return Literal(value);
-  }
-  return std::string(value);
+  if (value == "NULL") return SqlLiteral(SqlValueKind::kNull, value);
+  const SqlValueKind kind = KindOfType(kTypeKinds, type, SqlValueKind::kRaw);
+  const SqlDialect dialect = name.starts_with('@') ? SqlDialect::kSqlServer : SqlDialect::kStandard;
+  return SqlLiteral(kind, kind == SqlValueKind::kText ? WithoutQuotes(value) : value, dialect);
 }
 
 }  // namespace

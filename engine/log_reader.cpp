@@ -33,34 +33,6 @@ std::size_t NextLine(std::string_view text, std::size_t at) {
   return i;
 }
 
-std::string Literal(std::string_view value) {
-  std::string out;
-  out.reserve(value.size() + 2);
-  out.push_back('\'');
-  for (char c : value) {
-    if (c == '\'') out.push_back('\'');
-    out.push_back(c);
-  }
-  out.push_back('\'');
-  return out;
-}
-
-bool HoldsBracketedName(std::string_view statement) {
-  for (std::size_t open = statement.find('['); open != kNone; open = statement.find('[', open + 1)) {
-    if (open + 1 < statement.size() && IsNameCharacter(statement[open + 1]) &&
-        statement.find(']', open + 1) != kNone) {
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string_view BooleanLiteral(std::string_view value, bool asBit) {
-  if (SameIgnoringCase(value, "TRUE")) return asBit ? "1" : "true";
-  if (SameIgnoringCase(value, "FALSE")) return asBit ? "0" : "false";
-  return value;
-}
-
 namespace {
 
 constexpr std::array<std::string_view, 4> kMarkers = {"//", "--", "*", "#"};

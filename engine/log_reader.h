@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "bound_values.h"
+#include "sql_value.h"
 
 namespace morwick {
 
@@ -48,11 +49,8 @@ std::size_t LineEnd(std::string_view text, std::size_t at);
 std::size_t NextLine(std::string_view text, std::size_t at);
 
 // `value` as an SQL string literal: in single quotes, each quote doubled.
-std::string Literal(std::string_view value);
-// SQL Server has no TRUE: a statement with a [bracketed] name gets 1 and 0.
-bool HoldsBracketedName(std::string_view statement);
-// true/false, in any letter case, as the target's boolean literal.
-std::string_view BooleanLiteral(std::string_view value, bool asBit);
+// The EF Core reader still calls it by this name.
+inline std::string Literal(std::string_view value) { return SqlLiteral(SqlValueKind::kText, value); }
 
 // When every non-blank line begins with the same comment marker (//, --, *
 // or #, blanks before it), `out` receives the text with it taken off, and

@@ -59,6 +59,10 @@ TEST_F(LogRepairTest, NHibernate) {
       {"only the first command of a batch", "Batch commands:\ncommand 0:DELETE FROM t WHERE id = @p0;@p0 = 1 [Type: Int32 (0)]\n"
        "command 1:DELETE FROM t WHERE id = @p0;@p0 = 2 [Type: Int32 (0)]",
        "DELETE\nFROM t\nWHERE id = 1"},
+      {"text types lose the quotes the log put round them; other types go in as logged",
+       "NHibernate: SELECT @p0, @p1, @p2, @p3;@p0 = '2020-01-01T00:00:00' [Type: DateTime (0:0:0)], "
+       "@p1 = 0x0A0B [Type: Binary (0:0:0)], @p2 = 'a''b' [Type: AnsiString (0:0:0)], @p3 = 1.5 [Type: Decimal (0:0:0)]",
+       "SELECT '2020-01-01T00:00:00', 0x0A0B, 'a''''b', 1.5"},
   };
   for (const LogCase& c : cases) Verify(c);
 }
@@ -86,6 +90,11 @@ TEST_F(LogRepairTest, Hibernate) {
       {"without a marker every line but the binders",
        "select a from t where b = ? and c = '?'\nbinding parameter [1] as [INTEGER] - [7]",
        "select a\nfrom t\nwhere b = 7 and c = '?'"},
+      {"types in any letter case, null only in lower case, other types as text",
+       "Hibernate: select ?, ?, ?, ?, ?\nbinding parameter [1] as [integer] - [3]\n"
+       "binding parameter [2] as [VARCHAR] - [NULL]\nbinding parameter [3] as [TIMESTAMP] - [2020-01-01 10:00:00.0]\n"
+       "binding parameter [4] as [BIT] - [1]\nbinding parameter [5] as [NUMERIC] - [null]",
+       "select 3, 'NULL', '2020-01-01 10:00:00.0', 1, NULL"},
   };
   for (const LogCase& c : cases) Verify(c);
 }
@@ -98,6 +107,11 @@ TEST_F(LogRepairTest, MyBatis) {
       {"a value runs to a type that a separator follows",
        "Preparing: UPDATE t SET j = ? WHERE id = ?\nParameters: {\"a\":1,\"b\":[2,3]}(String),9(Integer)",
        "UPDATE t SET j = '{\"a\":1,\"b\":[2,3]}'\nWHERE id = 9"},
+      {"type names are Java classes: letter case counts",
+       "Preparing: SELECT ?, ?, ?, ?\nParameters: 2.5(Double), 7(integer), 2020-01-01 00:00:00.0(Timestamp), false(Boolean)",
+       "SELECT 2.5, '7', '2020-01-01 00:00:00.0', false"},
+      {"a bracketed name makes booleans 1 and 0", "Preparing: UPDATE [t] SET a = ?\nParameters: TRUE(Boolean)",
+       "UPDATE [t] SET a = 1"},
   };
   for (const LogCase& c : cases) Verify(c);
 }

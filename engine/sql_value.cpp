@@ -1,0 +1,68 @@
+#include "sql_value.h"
+
+#include "ascii.h"
+
+namespace morwick {
+namespace {
+
+std::string QuotedText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out.push_back('\'');
+  for (char c : text) {
+    if (c == '\'') out.push_back('\'');
+    out.push_back(c);
+  }
+  out.push_back('\'');
+  return out;
+}
+
+std::string Boolean(std::string_view text, SqlDialect dialect) {
+  const bool bits = dialect == SqlDialect::kSqlServer;
+  if (SameIgnoringCase(text, "TRUE")) return bits ? "1" : "true";
+  if (SameIgnoringCase(text, "FALSE")) return bits ? "0" : "false";
+  // Anything else (1, 0, a word of another language) is not guessed at.
+  return std::string(text);
+}
+
+}  // namespace
+
+std::string SqlLiteral(SqlValueKind kind, std::string_view text, SqlDialect dialect) {
+  switch (kind) {
+    case SqlValueKind::kText:
+      return QuotedText(text);
+    case SqlValueKind::kBoolean:
+      return Boolean(text, dialect);
+    case SqlValueKind::kNull:
+      return "NULL";
+    case SqlValueKind::kNumber:
+    case SqlValueKind::kRaw:
+      break;
+  }
+  return std::string(text);
+}
+
+SqlDialect DialectOf(std::string_view statement) {
+  for (std::size_t open = statement.find('['); open != std::string_view::npos; open = statement.find('[', open + 1)) {
+    if (open + 1 < statement.size() && IsNameCharacter(statement[open + 1]) &&
+        statement.find(']', open + 1) != std::string_view::npos) {
+      return SqlDialect::kSqlServer;
+    }
+  }
+  return SqlDialect::kStandard;
+}
+
+std::string_view WithoutQuotes(std::string_view value) {
+  if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') return value.substr(1, value.size() - 2);
+  return value;
+}
+
+SqlValueKind KindOfType(std::span<const TypeKind> table, std::string_view type, SqlValueKind otherwise,
+                        TypeCase letterCase) {
+  for (const TypeKind& row : table) {
+    if (letterCase == TypeCase::kExact ? row.type == type : SameIgnoringCase(row.type, type)) return row.kind;
+  }
+  return otherwise;
+}
+
+}  // namespace morwick
