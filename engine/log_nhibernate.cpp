@@ -3,6 +3,7 @@
 #include <array>
 
 #include "log_reader.h"
+#include "sql_lex.h"
 #include "sql_value.h"
 
 namespace morwick {
@@ -74,8 +75,7 @@ LogReading ReadNHibernateLog(std::string_view text, std::string& statement, Boun
     const std::size_t typeTag = equals == kNone ? kNone : text.find(" [Type: ", equals + 3);
     if (typeTag == kNone) break;
     const std::size_t typeFrom = typeTag + 8;
-    std::size_t typeEnd = typeFrom;
-    while (typeEnd < text.size() && IsNameCharacter(text[typeEnd])) ++typeEnd;
+    const std::size_t typeEnd = lex::NameEnd(text, typeFrom);
     const std::size_t close = text.find(']', typeEnd);
     if (close == kNone) break;
     const std::string_view name = text.substr(at, equals - at);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "log_reader.h"
+#include "sql_lex.h"
 
 namespace morwick {
 namespace {
@@ -36,15 +37,10 @@ void ReadValues(std::string_view text, std::size_t at, BoundValues& values) {
     std::size_t v = digits + 3;
     std::size_t end = v;
     if (v < text.size() && text[v] == '\'') {
-      for (end = v + 1; end < text.size(); ++end) {
-        if (text[end] != '\'') continue;
-        if (end + 1 < text.size() && text[end + 1] == '\'') {
-          ++end;
-        } else {
-          break;
-        }
-      }
-      end = end < text.size() ? end + 1 : end;
+      // The server writes every value as a plain literal, never as E'...':
+      // an unclosed one runs to the end of the text.
+      end = lex::LiteralEnd(text, v);
+      if (end == lex::kNone) end = text.size();
     } else {
       while (end < text.size() && text[end] != ',' && text[end] != '\r' && text[end] != '\n') ++end;
     }

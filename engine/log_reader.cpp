@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "sql_lex.h"
+
 namespace morwick {
 namespace logs {
 
@@ -52,8 +54,7 @@ std::string_view MarkerOf(std::string_view line) {
 bool IsEfCoreParameterLine(std::string_view line) {
   const std::string_view body = Trim(line);
   if (body.substr(0, 4) != "-- @") return false;
-  std::size_t i = 4;
-  while (i < body.size() && IsNameCharacter(body[i])) ++i;
+  const std::size_t i = lex::NameEnd(body, 4);
   return i > 4 && i < body.size() && body[i] == '=';
 }
 

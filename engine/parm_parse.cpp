@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "sql_lex.h"
+
 namespace morwick {
 namespace {
 
@@ -64,19 +66,23 @@ bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 // An upper-case N at `pos` that opens a literal holding only bytes below
 // 128, up to its closing quote or the end of the text.
 bool IsDroppableN(const ParmScan& scan, int pos) {
+  // Only the upper-case N, where the lexer also takes n'...': a lower-case
+  // one has always kept its place in the value.
   if (scan.At(pos) != 'N' || scan.At(pos + 1) != '\'') return false;
-  // The literal ends at the first quote that is not doubled ('' stands for
-  // one quote inside it).
-  const std::string_view rest = scan.From(pos + 2);
-  std::size_t end = rest.find('\'');
-  while (end != std::string_view::npos && end + 1 < rest.size() && rest[end + 1] == '\'') {
-    end = rest.find('\'', end + 2);
-  }
-  return AllBelow128(rest.substr(0, end));
+  // An unclosed literal runs to the end of the text; its quotes, being
+  // ASCII, change nothing.
+  const std::string_view literal = scan.From(pos + 1);
+  return AllBelow128(literal.substr(0, lex::LiteralEnd(literal, 0)));
 }
 
 }  // namespace
 
+// Both parsers keep their own quote rule, byte for byte: each quote flips
+// work.InQuote, which the parse reads again when the text runs out. For
+// every character but a quote that is the lexer's literal rule ('' flips
+// twice and leaves the state as it was), and no branch looks at a quote's
+// own state. Comments and quoted names are not looked for: a parameter part
+// holds values only, and a -- or a [ in it has never counted.
 void ParsePositionalParms(RepairWork& work) {
   ParmScan scan(work);
   int& pos = work.Pos;

@@ -1,6 +1,12 @@
 // The one rule for telling whether a scan stands inside a single-quoted
 // literal, a double-quoted name or a bracketed name. Shared by the layout
 // stages so that they agree on every text.
+//
+// It is an older rule than the lexer's (sql_lex.h), kept byte for byte
+// because the layout's breaks are what stored results hold: a quote flips
+// the literal even inside a name, a double quote opens a name inside
+// brackets, ]] is no escape, comments are not looked for, and a scan may
+// run backwards.
 #pragma once
 
 #include <bit>
