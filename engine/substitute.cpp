@@ -1,7 +1,9 @@
 #include "substitute.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "byte_scan.h"
 
@@ -96,6 +98,19 @@ void SubstituteParms(RepairWork& work) {
   // placeholder before it. The last character cannot begin a placeholder,
   // so the scan starts one before it.
   RightOfScan right(text, work.Scratch.text);
+  // The layout's line breaks move with the values put in to their left,
+  // which the scan meets after them: each is noted first by its distance
+  // from the end, which no value to its left changes.
+  const bool carryBreaks = work.Breaks.For(work.ClipOut);
+  std::vector<LayoutBreaks::Break>& noted = work.Breaks.List();
+  std::size_t unsettled = carryBreaks ? noted.size() : 0;  // those still noted by their place in `text`
+  std::ptrdiff_t grown = 0;                                 // by the values put in so far
+  const auto settleRightOf = [&](std::size_t at) {
+    for (; unsettled != 0 && noted[unsettled - 1].at >= at; --unsettled) {
+      const std::size_t fromEnd = text.size() - noted[unsettled - 1].at;
+      noted[unsettled - 1].at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(fromEnd) + grown);
+    }
+  };
   std::size_t valueAt = text.size();  // where the last value put in begins
   std::size_t scanned = text.size();
   if (scanned != 0) right.PrependText(--scanned, 1);
@@ -129,12 +144,18 @@ void SubstituteParms(RepairWork& work) {
       right.PrependText(at, 1);
       continue;
     }
+    settleRightOf(at);
     right.DropFront(static_cast<std::size_t>(p.length - 1));
     right.PrependValue(work.PQ.Buffer().MyParm);
+    grown += static_cast<std::ptrdiff_t>(work.PQ.Buffer().MyParm.size()) - p.length;
     valueAt = at;
   }
 
+  settleRightOf(0);
+  const std::size_t built = right.Built().size();
+  for (std::size_t k = 0; carryBreaks && k < noted.size(); ++k) noted[k].at = built - noted[k].at;
   work.ClipOut.Store(right.Built());
+  if (carryBreaks) work.Breaks.Stamp(work.ClipOut);
   work.TextLen = work.ClipOut.TextLen();
   work.Pos = 0;
 }
