@@ -313,6 +313,28 @@ class InsideScan {
   bool inBracket_ = false;
 };
 
+// Adds the wrap breaks just put in before the 1-based positions `inserted`,
+// given from right to left, to the breaks noted before, each of which moves
+// two places for every one put in to its left. Merged from the right, in
+// place.
+void NoteWrapBreaks(LayoutBreaks& record, const std::vector<int>& inserted) {
+  std::vector<LayoutBreaks::Break>& noted = record.List();
+  std::size_t earlier = noted.size();  // noted before, still to place
+  std::size_t next = 0;                // the next of `inserted` to place
+  noted.resize(noted.size() + inserted.size());
+  for (std::size_t place = noted.size(); place-- > 0;) {
+    const std::size_t leftOfIt = inserted.size() - next;  // put in at or left of what is placed now
+    const std::size_t at = next < inserted.size() ? static_cast<std::size_t>(inserted[next] - 1) : 0;
+    if (next < inserted.size() && (earlier == 0 || at > noted[earlier - 1].at)) {
+      noted[place] = {at + 2 * (leftOfIt - 1), LayoutBreaks::Kind::kWrap};
+      ++next;
+    } else {
+      --earlier;
+      noted[place] = {noted[earlier].at + 2 * leftOfIt, noted[earlier].kind};
+    }
+  }
+}
+
 }  // namespace
 
 void BreakClauses(RepairWork& work) {
@@ -352,15 +374,24 @@ std::uint32_t BreakClauses(RepairWork& work, const CaseBlindSearches& tokens, st
   // Token by token, in the order of the list, as if each were sought alone
   // in the text the ones before it left: a LF an earlier token put in place
   // of its space may have taken the space a later match needs.
+  work.Breaks.Track(work.ClipOut);
+  std::vector<LayoutBreaks::Break>& noted = work.Breaks.List();
+  const std::size_t notedBefore = noted.size();
   for (std::size_t k = 0; k < breaking; ++k) {
     int broken = 0;
     for (const CaseBlindSearches::Found& match : found) {
       if (match.token != k || !tokens.StandsAt(work.ClipOut.View(), match.at, k)) continue;
       work.Pos = static_cast<int>(match.at) + 1;
       work.ClipOut.Set(work.Pos, '\n');
+      noted.push_back({match.at, LayoutBreaks::Kind::kClause});
       if (++broken == kBreaksPerKeyword) break;
     }
     if (broken < kBreaksPerKeyword) work.Pos = 0;
+  }
+  // Each token breaks from left to right, the tokens one after another: a
+  // few dozen places at most to put in order.
+  if (noted.size() != notedBefore) {
+    std::sort(noted.begin(), noted.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
   }
   return held;
 }
@@ -575,6 +606,7 @@ void WrapLines(RepairWork& work) {
   work.InBracket = inBracket;
   work.ParenDepth = parenDepth;
   work.Pos = 0;
+  work.Breaks.Track(work.ClipOut);
   if (breaks.empty()) return;
 
   const std::size_t newSize = text.size() + breaks.size() * kLineBreak.size();
@@ -592,6 +624,8 @@ void WrapLines(RepairWork& work) {
   std::memcpy(write, text.data() + from, text.size() - from);
   work.ClipOut.Adopt(work.Scratch.area, newSize);
   work.TextLen = static_cast<std::int32_t>(newSize);
+  NoteWrapBreaks(work.Breaks, breaks);
+  work.Breaks.Stamp(work.ClipOut);
 }
 
 QuoteMarks QuoteMarksIn(std::string_view text) {
@@ -647,119 +681,51 @@ WrapSurvey SurveyWrap(std::string_view text, QuoteMarks marks) {
   return {marks.doubled ? text.size() : std::max(longest, runEnd), commaMayBreak};
 }
 
-namespace {
-
-// The flags of DropQuotedBreaks's scan from left to right.
-struct QuoteFlags {
-  bool inQuote = false;
-  bool inDoubleQuote = false;
-  bool inBracket = false;
-};
-
-// The line breaks among the first `examined` bytes that lie in a literal or
-// a quoted name, left out of `out`; returns the flags where they end.
-QuoteFlags DropBreaksInQuotes(std::string_view text, std::size_t examined, TextWithout& out) {
-  // Only quotes, brackets and line breaks can matter, so the scan passes
-  // everything else at once.
-  static const QuoteStops kStops('[', ']', "\r\n", "\r\n", "");
-  constexpr std::size_t kBlock = 64;
-  bool inQuote = false;
-  bool inDoubleQuote = false;
-  bool inBracket = false;
-  // Where a block was last found to need a stop at a time.
-  std::size_t stepUntil = 0;
-  for (std::size_t i = 0; i < examined;) {
-    if (i >= stepUntil && !inDoubleQuote && i + kBlock <= examined) {
-      // Two kinds of block are judged whole. Outside literals, a block with
-      // no quote of either kind has its names told by its brackets: a
-      // byte lies in one when the nearest bracket before it opens one.
-      // Outside names, a block with no double quote or bracket has its
-      // literals told by counting: a single quote always flips the literal,
-      // so a byte lies in one when an odd number of quotes stands before it.
-      const auto [quotes, doubleQuotes, opens, closes, returns, lineFeeds] =
-          MatchBytes64<'\'', '"', '[', ']', '\r', '\n'>(text.data() + i);
-      const std::uint64_t breaks = returns | lineFeeds;
-      const std::uint64_t brackets = opens | closes;
-      if (!inQuote && (quotes | doubleQuotes) == 0) {
-        for (std::uint64_t rest = breaks; rest != 0; rest &= rest - 1) {
-          const int at = std::countr_zero(rest);
-          if (HighestIsIn(brackets & ((std::uint64_t{1} << at) - 1), opens, inBracket)) {
-            out.LeaveOut(i + static_cast<std::size_t>(at));
-          }
-        }
-        inBracket = HighestIsIn(brackets, opens, inBracket);
-        i += kBlock;
-        continue;
-      }
-      if ((doubleQuotes | brackets) == 0 && !inBracket) {
-        std::uint64_t quoted = OddUpTo(quotes);
-        if (inQuote) quoted = ~quoted;
-        for (std::uint64_t drop = breaks & quoted; drop != 0; drop &= drop - 1) {
-          out.LeaveOut(i + static_cast<std::size_t>(std::countr_zero(drop)));
-        }
-        inQuote ^= (std::popcount(quotes) & 1) != 0;
-        i += kBlock;
-        continue;
-      }
-      stepUntil = i + kBlock;
-    }
-    const std::size_t at = kStops.For(inQuote, inDoubleQuote, inBracket).FindFirst(text, i, examined);
-    if (at == ByteSet::npos) break;
-    const char c = text[at];
-    if ((c == '\r' || c == '\n') && (inQuote || inDoubleQuote || inBracket)) {
-      out.LeaveOut(at);
-    } else {
-      StepQuotes(inQuote, inDoubleQuote, inBracket, c, '[', ']');
-    }
-    i = at + 1;
-  }
-  return {inQuote, inDoubleQuote, inBracket};
-}
-
-// The same for a text without quotes of either kind, where only brackets
-// make names. Line breaks are few, and each is judged by looking back no
-// further than the one before it.
-QuoteFlags DropBracketedBreaks(std::string_view text, std::size_t examined, TextWithout& out) {
-  BracketScan brackets(text);
-  const auto judge = [&](std::size_t at) {
-    if (brackets.At(at)) out.LeaveOut(at);
-  };
-  constexpr std::size_t kBlock = 64;
-  std::size_t at = 0;
-  for (; at + kBlock <= examined; at += kBlock) {
-    for (std::uint64_t breaks = MatchAny64<'\r', '\n'>(text.data() + at); breaks != 0; breaks &= breaks - 1) {
-      judge(at + static_cast<std::size_t>(std::countr_zero(breaks)));
-    }
-  }
-  for (; at < examined; ++at) {
-    if (text[at] == '\r' || text[at] == '\n') judge(at);
-  }
-  return {false, false, brackets.At(examined)};
-}
-
-}  // namespace
-
 void DropQuotedBreaks(RepairWork& work) {
   work.TextLen = work.ClipOut.TextLen();
-  const std::string_view text = work.ClipOut.Slice(1, work.TextLen);
-
-  // Flags left set by an unpaired quote in an earlier stage must not decide
-  // this pass; it judges the text on its own. A new text is built only once
-  // a line break has to go.
-  TextWithout out(text, work.Scratch.area);
-  // Every character but the last is examined; the last always stays.
-  const std::size_t examined = text.empty() ? 0 : text.size() - 1;
-  const QuoteFlags flags =
-      QuoteMarksIn(text).Any() ? DropBreaksInQuotes(text, examined, out) : DropBracketedBreaks(text, examined, out);
-  work.InQuote = flags.inQuote;
-  work.InDoubleQuote = flags.inDoubleQuote;
-  work.InBracket = flags.inBracket;
-
-  const int fixCnt = static_cast<int>(out.LeftOut());
-  if (fixCnt != 0) out.Finish(work.ClipOut);
-  work.TextLen -= fixCnt;
+  work.InQuote = false;
+  work.InDoubleQuote = false;
+  work.InBracket = false;
+  int undone = 0;
+  LayoutBreaks& record = work.Breaks;
+  std::vector<LayoutBreaks::Break>& noted = record.List();
+  if (record.For(work.ClipOut) && !noted.empty()) {
+    // Only a break the layout put in is ever taken back, and whole: every
+    // line break the capture brought is data. Whether it stands inside a
+    // literal or a quoted name is judged on the text as it now is, from its
+    // start; the layout never breaks inside one, so this happens only where
+    // quotes do not pair up.
+    const std::string_view text = work.ClipOut.Slice(1, work.TextLen);
+    InsideScan inside(text, QuoteMarksIn(text));
+    TextWithout out(text, work.Scratch.area);
+    std::size_t kept = 0;
+    for (const LayoutBreaks::Break& b : noted) {
+      const bool wrap = b.kind == LayoutBreaks::Kind::kWrap;
+      // A break a later stage wrote over is no longer the layout's.
+      if (b.at + (wrap ? 2 : 1) >= text.size() || text[b.at] != '\n' || (wrap && text[b.at + 1] != '\t')) continue;
+      if (!inside.At(b.at)) {
+        noted[kept++] = {b.at - out.LeftOut(), b.kind};
+        continue;
+      }
+      ++undone;
+      if (wrap) {
+        out.LeaveOut(b.at);
+        out.LeaveOut(b.at + 1);
+      } else {
+        // The new text is read from here on only after this, so the blank
+        // the LF replaced is back in it.
+        work.ClipOut.Set(static_cast<int>(b.at) + 1, ' ');
+      }
+    }
+    noted.resize(kept);
+    if (out.LeftOut() != 0) {
+      work.TextLen -= static_cast<int>(out.LeftOut());
+      out.Finish(work.ClipOut);
+      record.Stamp(work.ClipOut);
+    }
+  }
   work.Pos = work.TextLen;
-  if (TraceOn) Trace(work.Host, "FixCnt=" + std::to_string(fixCnt));
+  if (TraceOn) Trace(work.Host, "FixCnt=" + std::to_string(undone));
 }
 
 }  // namespace morwick

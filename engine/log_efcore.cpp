@@ -66,6 +66,180 @@ void ReadList(std::string_view list, std::vector<Item>& items) {
   }
 }
 
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A facet that follows a value: " (Word = ...)". Returns the offset just
+// after its ")", or npos.
+std::size_t AfterFacet(std::string_view text, std::size_t at) {
+  if (text.compare(at, 2, " (") != 0) return kNone;
+  std::size_t i = at + 2;
+  const std::size_t word = i;
+  while (i < text.size() && IsLetter(text[i])) ++i;
+  if (i == word || text.compare(i, 3, " = ") != 0) return kNone;
+  const std::size_t close = text.find_first_of(")\r\n", i + 3);
+  return close != kNone && text[close] == ')' ? close + 1 : kNone;
+}
+
+std::size_t AfterFacets(std::string_view text, std::size_t at) {
+  for (std::size_t next = AfterFacet(text, at); next != kNone; next = AfterFacet(text, at)) at = next;
+  return at;
+}
+
+// The "]" that closes the list, as the log goes on after it: the command's
+// other settings, the bracket around them all, or the line's end.
+bool ClosesList(std::string_view text, std::size_t at) {
+  if (at >= text.size() || text[at] != ']') return false;
+  return at + 1 == text.size() || std::string_view("]\r\n").find(text[at + 1]) != kNone ||
+         text.compare(at, kListClosing.size(), kListClosing) == 0;
+}
+
+// EF Core writes the list as "@name=value" items, each value perhaps with
+// facets, joined by ", " and closed by "]". It does not escape quotes in a
+// value, so a value may hold all of ", @x=", " (Size = 1)" and "]": a
+// quoted value ends only at a quote after which the list goes on, its
+// facets first, with the next item or the list's end. Where several quotes
+// allow that, the reading whose names are all placeholders of the statement
+// below the list, each once, is taken; failing one, the earliest ends.
+class ListReader {
+ public:
+  // `text` is the whole log; the list's first item begins at `from`.
+  ListReader(std::string_view text, std::size_t from) : text_(text), from_(from) {}
+
+  // False when the list does not read as such a list at all.
+  bool Read(std::vector<Item>& items, std::size_t& close) {
+    items.clear();
+    tries_ = 0;
+    if (!ReadFrom(from_, items, close, false)) return false;
+    if (Fits(items, close)) return true;
+    std::vector<Item> fitting;
+    std::size_t fittingClose = kNone;
+    tries_ = 0;
+    if (ReadFrom(from_, fitting, fittingClose, true)) {
+      items.swap(fitting);
+      close = fittingClose;
+    }
+    return true;
+  }
+
+ private:
+  // Most lists read at once; a tangle of quotes is given up on rather than
+  // tried every way.
+  static constexpr int kMostTries = 256;
+
+  // Where the item after a value that ends at `at` begins (its "@"), or the
+  // list's closing "]"; npos when the list cannot go on there.
+  std::size_t GoesOnAt(std::size_t at, bool& closes) const {
+    at = AfterFacets(text_, at);
+    closes = ClosesList(text_, at);
+    if (closes) return at;
+    return text_.compare(at, 2, ", ") == 0 && AfterName(text_, at + 2) != kNone ? at + 2 : kNone;
+  }
+
+  // The end of the value of the item at `at` after `after` (a quote of
+  // its value tried before, or npos for the first), and where the list
+  // goes on from there; false when no later end lets it go on.
+  bool NextEnd(std::size_t at, std::size_t after, Item& item, std::size_t& valueEnd, std::size_t& next,
+               bool& closes) const {
+    const std::size_t valueAt = AfterName(text_, at);
+    if (valueAt == kNone) return false;
+    item.name = text_.substr(at + 1, valueAt - at - 2);
+    if (valueAt < text_.size() && text_[valueAt] == '\'') {
+      const std::size_t from = after == kNone ? valueAt + 1 : after + 1;
+      for (std::size_t quote = text_.find('\'', from); quote != kNone; quote = text_.find('\'', quote + 1)) {
+        next = GoesOnAt(quote + 1, closes);
+        if (next == kNone) continue;
+        item.value = text_.substr(valueAt + 1, quote - valueAt - 1);
+        item.quoted = true;
+        valueEnd = quote;
+        return true;
+      }
+      return false;
+    }
+    // A value without quotes (NULL) holds none of what ends it: it has one
+    // end only.
+    if (after != kNone) return false;
+    for (std::size_t end = valueAt; end < text_.size(); ++end) {
+      next = GoesOnAt(end, closes);
+      if (next == kNone) continue;
+      item.value = Trim(text_.substr(valueAt, end - valueAt));
+      item.quoted = false;
+      valueEnd = end;
+      return true;
+    }
+    return false;
+  }
+
+  // Reads the items to the list's end, each value ending as early as the
+  // list lets it go on. With `fitting`, later ends are tried until the
+  // reading fits the statement. The items are kept in a stack rather than
+  // on the call stack: a batch may bind thousands.
+  bool ReadFrom(std::size_t from, std::vector<Item>& items, std::size_t& close, bool fitting) {
+    struct Tried {
+      std::size_t itemAt;
+      std::size_t valueEnd;
+    };
+    std::vector<Tried> tried;
+    items.clear();
+    if (ClosesList(text_, from)) {
+      close = from;
+      return !fitting || Fits(items, close);
+    }
+    std::size_t at = from;
+    std::size_t after = kNone;
+    for (;;) {
+      Item item;
+      std::size_t valueEnd = kNone;
+      std::size_t next = kNone;
+      bool closes = false;
+      if (NextEnd(at, after, item, valueEnd, next, closes)) {
+        items.push_back(item);
+        tried.push_back({at, valueEnd});
+        if (!closes) {
+          at = next;
+          after = kNone;
+          continue;
+        }
+        close = next;
+        if (!fitting || Fits(items, close)) return true;
+      }
+      // Back to the last value that may end later.
+      if (tried.empty() || ++tries_ > kMostTries) return false;
+      at = tried.back().itemAt;
+      after = tried.back().valueEnd;
+      tried.pop_back();
+      items.pop_back();
+    }
+  }
+
+  // Every name is a placeholder of the statement on the lines after the
+  // list, and none comes twice.
+  bool Fits(const std::vector<Item>& items, std::size_t close) const {
+    const std::string_view statement = text_.substr(NextLine(text_, close));
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      for (std::size_t j = 0; j < k; ++j) {
+        if (SameIgnoringCase(items[j].name, items[k].name)) return false;
+      }
+      if (!HoldsPlaceholder(statement, items[k].name)) return false;
+    }
+    return true;
+  }
+
+  static bool HoldsPlaceholder(std::string_view statement, std::string_view name) {
+    for (std::size_t at = statement.find('@'); at != kNone; at = statement.find('@', at + 1)) {
+      const std::size_t end = at + 1 + name.size();
+      if (end <= statement.size() && SameIgnoringCase(statement.substr(at + 1, name.size()), name) &&
+          (end == statement.size() || !IsNameCharacter(statement[end]))) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  std::string_view text_;
+  std::size_t from_;
+  int tries_ = 0;
+};
+
 // What EF Core prints for a value it cannot show, such as an array:
 // 'System.Int32[]'.
 bool IsTypeName(std::string_view value) {
@@ -81,10 +255,16 @@ LogReading ReadEfCoreLog(std::string_view text, std::string& statement, BoundVal
   std::size_t statementFrom = kNone;
   if (const std::size_t open = text.find(kListOpening); open != kNone) {
     const std::size_t from = open + kListOpening.size();
-    std::size_t close = text.find(kListClosing, from);
-    if (close == kNone) close = text.find(']', from);
-    if (close == kNone) close = text.size();
-    ReadList(text.substr(from, close - from), items);
+    std::size_t close = kNone;
+    if (!ListReader(text, from).Read(items, close)) {
+      // Not a list as EF Core writes it: items are told apart as well as
+      // their commas allow.
+      items.clear();
+      close = text.find(kListClosing, from);
+      if (close == kNone) close = text.find(']', from);
+      if (close == kNone) close = text.size();
+      ReadList(text.substr(from, close - from), items);
+    }
     statementFrom = NextLine(text, close);
   } else {
     // ToQueryString: leading "-- @name='value'" lines, then the statement.

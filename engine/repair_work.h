@@ -135,6 +135,10 @@ class SpaceBuffer {
   std::string_view Text() const { return {data_.data(), len_}; }
   int TextLen() const { return static_cast<int>(len_); }
 
+  // Changes whenever Store, Adopt or Replace puts a new text in, so that
+  // what was noted about one text is never taken for another's.
+  std::uint64_t Version() const { return version_; }
+
   char At(int pos) const {
     const std::size_t i = static_cast<std::size_t>(pos - 1);
     return i < data_.size() ? data_[i] : ' ';
@@ -156,6 +160,43 @@ class SpaceBuffer {
   // lengths of the new and the last text, never a fixed size.
   std::string data_;
   std::size_t len_ = 0;
+  std::uint64_t version_ = 0;
+};
+
+// Where the layout stages put line breaks into a text, so that the last
+// stage can take back those that ended up inside a literal and leave every
+// line break the capture brought. The positions hold for the one text they
+// were noted on: a stage that moves that text carries them along and
+// stamps them with the new text, and a text put in any other way leaves
+// them stale, never wrong.
+class LayoutBreaks {
+ public:
+  enum class Kind : std::uint8_t {
+    kClause,  // a LF in place of the space before a clause keyword
+    kWrap,    // a LF and a TAB put in before a wrapped token
+  };
+  struct Break {
+    std::size_t at;  // 0-based, where the LF stands
+    Kind kind;
+  };
+
+  // Whether the positions belong to `text` as it stands.
+  bool For(const SpaceBuffer& text) const { return version_ == text.Version(); }
+  // Keeps the positions if they belong to `text`, else starts afresh for it.
+  void Track(const SpaceBuffer& text) {
+    if (For(text)) return;
+    list_.clear();
+    version_ = text.Version();
+  }
+  // The positions, in the order of the text, now belong to `text`.
+  void Stamp(const SpaceBuffer& text) { version_ = text.Version(); }
+
+  std::vector<Break>& List() { return list_; }
+  const std::vector<Break>& List() const { return list_; }
+
+ private:
+  std::vector<Break> list_;  // in the order of the text; its storage is reused
+  std::uint64_t version_ = ~std::uint64_t{0};
 };
 
 // A text of any length read up to its first NUL, as the parameter part and
@@ -242,6 +283,8 @@ struct RepairWork {
   std::int32_t TextLen = 0;  // may run ahead of ClipOut's text, never behind
 
   SpaceBuffer ClipOut;
+  // The line breaks the layout stages put into ClipOut.
+  LayoutBreaks Breaks;
 
   StageScratch Scratch;
 };

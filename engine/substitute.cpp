@@ -1,8 +1,9 @@
 #include "substitute.h"
 
 #include <algorithm>
-#include <array>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "byte_scan.h"
 
@@ -15,8 +16,7 @@ constexpr std::size_t kPlaceholderReach = 11;
 // The text to the right of the scan as it stands after the replacements
 // made so far, kept where the result is built. The scan only ever adds on
 // the left, so the result grows towards its front: a value once in is never
-// touched again, and what a placeholder reads to its right is simply the
-// front of what is built.
+// touched again.
 class RightOfScan {
  public:
   RightOfScan(std::string_view text, std::string& storage) : text_(text), data_(storage) {
@@ -30,9 +30,6 @@ class RightOfScan {
   void PrependValue(std::string_view value) { Prepend(value); }
 
   void DropFront(std::size_t count) { front_ += std::min(count, data_.size() - front_); }
-
-  // Copies up to `count` characters from the front; returns how many.
-  std::size_t Peek(char* out, std::size_t count) const { return Built().copy(out, count); }
 
   std::string_view Built() const { return std::string_view(data_).substr(front_); }
 
@@ -95,11 +92,26 @@ void SubstituteParms(RepairWork& work) {
   const std::string_view text = work.ClipOut.Slice(1, work.TextLen);
 
   // The scan runs right to left so that a value, once in, is never
-  // re-examined and the positions still to come keep their places; a
-  // placeholder is read on the text as it stands, values to its right
-  // included. The last character cannot begin a placeholder, so the scan
-  // starts one before it.
+  // re-examined and the positions still to come keep their places. A
+  // placeholder's digits are read from the text as it came, and stop where
+  // the last value put in begins: no digit of a value ever completes the
+  // placeholder before it. The last character cannot begin a placeholder,
+  // so the scan starts one before it.
   RightOfScan right(text, work.Scratch.text);
+  // The layout's line breaks move with the values put in to their left,
+  // which the scan meets after them: each is noted first by its distance
+  // from the end, which no value to its left changes.
+  const bool carryBreaks = work.Breaks.For(work.ClipOut);
+  std::vector<LayoutBreaks::Break>& noted = work.Breaks.List();
+  std::size_t unsettled = carryBreaks ? noted.size() : 0;  // those still noted by their place in `text`
+  std::ptrdiff_t grown = 0;                                 // by the values put in so far
+  const auto settleRightOf = [&](std::size_t at) {
+    for (; unsettled != 0 && noted[unsettled - 1].at >= at; --unsettled) {
+      const std::size_t fromEnd = text.size() - noted[unsettled - 1].at;
+      noted[unsettled - 1].at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(fromEnd) + grown);
+    }
+  };
+  std::size_t valueAt = text.size();  // where the last value put in begins
   std::size_t scanned = text.size();
   if (scanned != 0) right.PrependText(--scanned, 1);
   while (scanned != 0) {
@@ -110,9 +122,7 @@ void SubstituteParms(RepairWork& work) {
     if (at == ByteSet::npos) break;
     scanned = at;
 
-    std::array<char, kPlaceholderReach> window;
-    window[0] = '@';
-    const std::string_view current(window.data(), 1 + right.Peek(window.data() + 1, window.size() - 1));
+    const std::string_view current = text.substr(at, std::min(kPlaceholderReach, valueAt - at));
     const int currentLen = static_cast<int>(current.size());
     Placeholder p = ReadPlaceholder(current, 1, currentLen);
     if (p.length == 0) {
@@ -126,17 +136,26 @@ void SubstituteParms(RepairWork& work) {
     if (whole.length != p.length && work.PQ.FindByNumber()) {
       p = whole;
     } else if (work.PQ.Buffer().ParmNo = p.number; !work.PQ.FindByNumber()) {
-      // On Ignore the buffer's value goes in: the last one found, or the
-      // last one the parser took.
+      // After Ignore the placeholder stays as written, as on the road of a
+      // recognised call: no value is guessed for it.
       std::string message(kLookupFailed);
       message.append(std::to_string(p.number)).append("/").append(work.PQ.Error());
       work.Host.Stop(message);
+      right.PrependText(at, 1);
+      continue;
     }
+    settleRightOf(at);
     right.DropFront(static_cast<std::size_t>(p.length - 1));
     right.PrependValue(work.PQ.Buffer().MyParm);
+    grown += static_cast<std::ptrdiff_t>(work.PQ.Buffer().MyParm.size()) - p.length;
+    valueAt = at;
   }
 
+  settleRightOf(0);
+  const std::size_t built = right.Built().size();
+  for (std::size_t k = 0; carryBreaks && k < noted.size(); ++k) noted[k].at = built - noted[k].at;
   work.ClipOut.Store(right.Built());
+  if (carryBreaks) work.Breaks.Stamp(work.ClipOut);
   work.TextLen = work.ClipOut.TextLen();
   work.Pos = 0;
 }

@@ -1,5 +1,6 @@
 #include "substitute_names.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -166,6 +167,17 @@ void SubstituteNames(RepairWork& work) {
   InsideScan inside(bound.Quoted());
   std::string ordinalKey;
   int ordinal = 0;
+  // The layout's line breaks move by what the values put in to their left
+  // added.
+  const bool carryBreaks = work.Breaks.For(work.ClipOut);
+  std::vector<LayoutBreaks::Break>& noted = work.Breaks.List();
+  std::size_t unmoved = 0;  // the first noted break not yet moved
+  std::ptrdiff_t grown = 0;
+  const auto moveLeftOf = [&](std::size_t at) {
+    for (; carryBreaks && unmoved < noted.size() && noted[unmoved].at < at; ++unmoved) {
+      noted[unmoved].at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(noted[unmoved].at) + grown);
+    }
+  };
   for (std::size_t i = 0; i < text.size();) {
     i = stops.FindFirst(text, i, text.size());
     if (i == ByteSet::npos) break;
@@ -201,6 +213,8 @@ void SubstituteNames(RepairWork& work) {
     append(text.substr(from, f.at - from));
     append(value);
     from = f.at + f.length;
+    moveLeftOf(f.at);
+    grown += static_cast<std::ptrdiff_t>(value.size()) - static_cast<std::ptrdiff_t>(f.length);
   }
 
   // The messages come in the order of a scan from the right.
@@ -217,6 +231,8 @@ void SubstituteNames(RepairWork& work) {
     } else {
       work.ClipOut.Adopt(area, written);
     }
+    moveLeftOf(text.size());
+    if (carryBreaks) work.Breaks.Stamp(work.ClipOut);
   }
   work.TextLen = work.ClipOut.TextLen();
   work.Pos = 0;

@@ -263,6 +263,7 @@ int FirstOccurrenceIgnoringCase(std::string_view text, std::string_view token) {
 bool EqualPadded(std::string_view a, std::string_view b) { return Clipped(a) == Clipped(b); }
 
 void SpaceBuffer::Store(std::string_view text) {
+  ++version_;
   text = Clipped(text);
   const std::size_t newLen = text.size();
   if (newLen + kSpacesShown > data_.size()) {
@@ -277,6 +278,7 @@ void SpaceBuffer::Store(std::string_view text) {
 }
 
 void SpaceBuffer::Adopt(BuildArea& area, std::size_t length) {
+  ++version_;
   std::string& built = area.data_;
   length = Clipped(std::string_view(built.data(), std::min(length, built.size()))).size();
   // Past the text the new storage must read as spaces as far as this one
@@ -293,6 +295,7 @@ void SpaceBuffer::Adopt(BuildArea& area, std::size_t length) {
 }
 
 void SpaceBuffer::Replace(std::size_t at, std::string_view tail) {
+  ++version_;
   at = std::min(at, len_);
   const std::size_t newLen = at + tail.size();
   if (newLen + kSpacesShown > data_.size()) data_.resize(newLen + kSpacesShown, ' ');

@@ -417,19 +417,77 @@ TEST_F(WrapLinesTest, TheDebugLineDropsTheSpacesBeforeTheToken) {
   EXPECT_EQ(host.debugLines, lines);
 }
 
+// The layout notes every break it puts in, in the order of the text, and
+// nothing else: undoing what it noted gives back the text it was given.
+TEST_F(WrapLinesTest, TheLayoutNotesEveryBreakItPutsIn) {
+  struct Pass {
+    std::string_view token;
+    int tail;
+  };
+  constexpr Pass kPasses[] = {{", ", 1}, {",", 0}, {" OR ", 3}, {" AND ", 4}, {" ", 0}};
+  MixedTexts texts({"ab", "cd", " ", " where ", " from "}, {" or ", " AND ", "\n", "\n\t", "(", ")", ", ", ","}, 600, 8);
+  for (int n = 0; n < 200; ++n) {
+    const std::string original(Clipped(texts.Next(n)));
+    SCOPED_TRACE(testing::PrintToString(original));
+    SetStatement(original);
+    for (std::string_view token : {" WHERE ", " FROM "}) {
+      SetSearch(token);
+      BreakClauses(*work);
+    }
+    for (const Pass& pass : kPasses) Wrap(pass.token, pass.tail, 20);
+    ASSERT_TRUE(work->Breaks.For(work->ClipOut));
+    std::string undone = Out();
+    const auto& noted = work->Breaks.List();
+    for (std::size_t k = noted.size(); k-- > 0;) {
+      if (k > 0) {
+        ASSERT_LT(noted[k - 1].at, noted[k].at);
+      }
+      ASSERT_EQ(undone[noted[k].at], '\n');
+      if (noted[k].kind == LayoutBreaks::Kind::kWrap) {
+        ASSERT_EQ(undone[noted[k].at + 1], '\t');
+        undone.erase(noted[k].at, 2);
+      } else {
+        undone[noted[k].at] = ' ';
+      }
+    }
+    ASSERT_EQ(undone, original);
+  }
+}
+
+// In these texts kClause marks where a clause break put a LF in place of a
+// space and kWrap where a wrap break put in a LF and a TAB; every other
+// line break came with the capture.
+constexpr char kClause = '\x01';
+constexpr char kWrap = '\x02';
+
 class DropQuotedBreaksTest : public EngineTest {
  protected:
-  std::string Drop(std::string_view text) {
+  // Puts the text with its layout breaks into ClipOut, noted as the layout
+  // stages note them, and runs the stage.
+  std::string Drop(std::string_view marked) {
+    std::string text;
+    std::vector<LayoutBreaks::Break> noted;
+    for (char c : marked) {
+      if (c == kClause || c == kWrap) {
+        noted.push_back({text.size(), c == kClause ? LayoutBreaks::Kind::kClause : LayoutBreaks::Kind::kWrap});
+        text += c == kClause ? "\n" : "\n\t";
+      } else {
+        text.push_back(c);
+      }
+    }
     SetStatement(text);
+    work->Breaks.Track(work->ClipOut);
+    work->Breaks.List() = noted;
     DropQuotedBreaks(*work);
     EXPECT_EQ(work->TextLen, static_cast<int>(Out().size()));
     return Out();
   }
 };
 
-TEST_F(DropQuotedBreaksTest, RemovesBreaksInsideLiteralsAndNamesAndCountsThem) {
-  EXPECT_EQ(Drop("SELECT 'line1\r\nline2' AS [my\ncol]\nFROM t"), "SELECT 'line1line2' AS [mycol]\nFROM t");
-  EXPECT_EQ(host.debugLines, std::vector<std::string>{"KVZ-FixCnt=3\r\n"});
+TEST_F(DropQuotedBreaksTest, TakesBackOnlyTheLayoutsBreaksInsideLiteralsAndNamesAndCountsThem) {
+  EXPECT_EQ(Drop("SELECT 'line1\r\nline2' AS [my\ncol]\nFROM t 'x\x02, y\x01" "FROM"),
+            "SELECT 'line1\r\nline2' AS [my\ncol]\nFROM t 'x, y FROM");
+  EXPECT_EQ(host.debugLines, std::vector<std::string>{"KVZ-FixCnt=2\r\n"});
 }
 
 TEST_F(DropQuotedBreaksTest, Cases) {
@@ -439,12 +497,19 @@ TEST_F(DropQuotedBreaksTest, Cases) {
     std::string result;
   };
   const Case cases[] = {
-      {"nothing quoted", "SELECT a\r\nFROM t", "SELECT a\r\nFROM t"},
-      {"the last character always stays", "SELECT 'abc\n", "SELECT 'abc\n"},
-      {"a quote inside a double-quoted name", "SELECT \"it's\nx\" AS c\nFROM t", "SELECT \"it'sx\" AS cFROM t"},
-      {"a doubled quote keeps the literal open", "SELECT 'it''s\nx' FROM t", "SELECT 'it''sx' FROM t"},
-      {"right after the opening quote is inside", "SELECT '\nx'\n", "SELECT 'x'\n"},
-      {"right after the closing quote is outside", "SELECT 'x'\nFROM t", "SELECT 'x'\nFROM t"},
+      {"nothing quoted", "SELECT a\r\n\x01" "FROM t\x02, b", "SELECT a\r\n\nFROM t\n\t, b"},
+      {"the capture's breaks in literals and names stay", "SELECT 'a\r\nb', \"c\nd\", [e\nf]\x01" "FROM t",
+       "SELECT 'a\r\nb', \"c\nd\", [e\nf]\nFROM t"},
+      {"a clause break in an unclosed literal turns back into its blank", "SELECT 'abc\x01" "FROM t",
+       "SELECT 'abc FROM t"},
+      {"a wrap break in an unclosed literal goes whole", "SELECT 'abc\x02, def", "SELECT 'abc, def"},
+      {"a break before the unpaired quote stays", "SELECT a\x02, 'b\x02, c", "SELECT a\n\t, 'b, c"},
+      {"in a bracketed name", "SELECT [a\x02 b] x", "SELECT [a b] x"},
+      {"a quote inside a double-quoted name", "SELECT \"it's\nx\" AS c\x01" "FROM t",
+       "SELECT \"it's\nx\" AS c FROM t"},
+      {"a doubled quote keeps the literal open", "SELECT 'it''s\x01x' FROM t", "SELECT 'it''s x' FROM t"},
+      {"right after the opening quote is inside", "SELECT '\x02x'", "SELECT 'x'"},
+      {"right after the closing quote is outside", "SELECT 'x'\x01" "FROM t", "SELECT 'x'\nFROM t"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -452,42 +517,85 @@ TEST_F(DropQuotedBreaksTest, Cases) {
   }
 }
 
-// The stage judges long stretches a block at a time; a plain walk with the
-// quote rule must agree with it on every text, wherever the marks fall
-// against the blocks' edges.
+TEST_F(DropQuotedBreaksTest, BreaksNotedForAnotherTextAreNotTakenBack) {
+  Drop("x");
+  work->Breaks.List() = {{3, LayoutBreaks::Kind::kWrap}};
+  SetStatement("x 'a\n\tb");
+  DropQuotedBreaks(*work);
+  EXPECT_EQ(Out(), "x 'a\n\tb");
+}
+
+// The stage is checked against a plain walk with the quote rule on texts
+// whose marks and breaks fall anywhere.
 TEST_F(DropQuotedBreaksTest, AgreesWithAPlainWalkOnMixedTexts) {
   const auto plainWalk = [](std::string_view text) {
     bool inQuote = false;
     bool inDoubleQuote = false;
     bool inBracket = false;
     std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const char c = text[i];
-      const bool last = i + 1 == text.size();
-      if (!last && (c == '\r' || c == '\n') && (inQuote || inDoubleQuote || inBracket)) continue;
-      StepQuotes(inQuote, inDoubleQuote, inBracket, c, '[', ']');
-      out.push_back(c);
+    for (const char c : text) {
+      const bool inside = inQuote || inDoubleQuote || inBracket;
+      if (c == kClause) {
+        out += inside ? " " : "\n";
+      } else if (c == kWrap) {
+        out += inside ? "" : "\n\t";
+      } else {
+        StepQuotes(inQuote, inDoubleQuote, inBracket, c, '[', ']');
+        out.push_back(c);
+      }
     }
     return out;
   };
-  MixedTexts texts({"a", "b", " ", "\r", "\n", "x", "y", "z"});
+  MixedTexts texts({"a", "b", " ", "\r", "\n", "x", "y", "z"},
+                   {std::string_view(&kClause, 1), std::string_view(&kWrap, 1)}, 300, 8);
   for (int n = 0; n < 400; ++n) {
-    const std::string text = texts.Next(n);
+    const std::string text = texts.Next(n) + "x";
     SCOPED_TRACE(testing::PrintToString(text));
-    ASSERT_EQ(Drop(text), plainWalk(Clipped(text)));
+    ASSERT_EQ(Drop(text), plainWalk(text));
   }
 }
 
 TEST_F(DropQuotedBreaksTest, TracesTheCountEvenWhenZero) {
   Drop("SELECT a FROM t");
-  Drop("x 'a\r\nb' y");
+  Drop("x 'a\r\nb\x02, c\x01y' y");
   EXPECT_EQ(host.debugLines, (std::vector<std::string>{"KVZ-FixCnt=0\r\n", "KVZ-FixCnt=2\r\n"}));
 }
 
 TEST_F(DropQuotedBreaksTest, FlagsLeftByAnEarlierStageDoNotCount) {
   work->InQuote = true;
   work->InBracket = true;
-  EXPECT_EQ(Drop("SELECT a\nFROM t"), "SELECT a\nFROM t");
+  EXPECT_EQ(Drop("SELECT a\x01" "FROM t"), "SELECT a\nFROM t");
+}
+
+// The layout runs before the values go in on both roads; what it put in
+// must be found again after them, and only that.
+TEST_F(DropQuotedBreaksTest, ThroughAWholeRepair) {
+  const std::string longList = ", " + std::string(60, 'a') + ", " + std::string(60, 'b');
+  struct Case {
+    const char* name;
+    std::string clip;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"a line break in the statement's literal and in a value, by number",
+       "exec p N'INSERT INTO t VALUES (@P1, ''line1\nline2'')',N'@P1 nvarchar(9)',N'x\ny'",
+       "INSERT INTO t VALUES (N'x\ny', 'line1\nline2')"},
+      {"the same by name",
+       "exec sp_executesql N'INSERT INTO t VALUES (@p0, ''line1\r\nline2'')',N'@p0 nvarchar(9)',@p0=N'x\r\ny'",
+       "INSERT INTO t VALUES ('x\r\ny', 'line1\r\nline2')"},
+      {"an unpaired quote: the wrap breaks after it go whole, by number",
+       "exec p N'SELECT ''x, @P1" + longList + "',N'@P1 int',123456789", "SELECT 'x, 123456789" + longList},
+      {"the same by name, the value before the quote",
+       "exec sp_executesql N'SELECT @p1, ''x" + longList + "',N'@p1 int',@p1=123456789",
+       "SELECT 123456789, 'x" + longList},
+      {"an unpaired quote after a value and clause breaks that stay",
+       "exec sp_executesql N'SELECT @p1 FROM t WHERE a = ''x" + longList + "',N'@p1 int',@p1=N'v'",
+       "SELECT 'v'\nFROM t\nWHERE a = 'x" + longList},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Repair(c.clip), c.result);
+  }
 }
 
 }  // namespace

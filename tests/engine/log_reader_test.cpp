@@ -46,6 +46,37 @@ TEST_F(LogRepairTest, EfCore) {
   for (const LogCase& c : cases) Verify(c);
 }
 
+// EF Core does not escape quotes in values: a value ends only where the
+// list goes on after its quote, and where several quotes allow that, the
+// reading whose names are the statement's placeholders wins.
+TEST_F(LogRepairTest, EfCoreValuesHoldingWhatEndsAValue) {
+  const auto log = [](std::string_view list, std::string_view statement) {
+    return "[Parameters=[" + std::string(list) + "], CommandType='Text', CommandTimeout='30']\n" +
+           std::string(statement);
+  };
+  const LogCase cases[] = {
+      {"a comma and a name", log("@p0='x, @p1=y' (Size = 10), @p1='z' (Size = 1)", "SELECT a WHERE n = @p0 AND m = @p1"),
+       "SELECT a\nWHERE n = 'x, @p1=y' AND m = 'z'"},
+      {"a facet inside", log("@p0='a (Size = 1) b' (Size = 15), @p1='z'", "SELECT @p0, @p1"),
+       "SELECT 'a (Size = 1) b', 'z'"},
+      {"a quote and a facet inside", log("@p0='a' (Size = 1) b' (Size = 15), @p1='z'", "SELECT @p0, @p1"),
+       "SELECT 'a'' (Size = 1) b', 'z'"},
+      {"a closing bracket inside", log("@p0='a]' (Size = 2), @p1='b] c'", "SELECT @p0, @p1"), "SELECT 'a]', 'b] c'"},
+      {"quotes inside", log("@p0='it's' (Size = 4), @p1='O'Brien'", "SELECT @p0, @p1"), "SELECT 'it''s', 'O''Brien'"},
+      {"a NULL after a value with a comma", log("@p0='a, b', @p1=NULL (DbType = Int32)", "SELECT @p0, @p1"),
+       "SELECT 'a, b', NULL"},
+      {"a name the statement does not use is part of a value",
+       log("@p0='a', @p9='b', @p1='c'", "SELECT @p0, @p1"), "SELECT 'a'', @p9=''b', 'c'"},
+      // Both readings with each name once fit; the earlier values end first.
+      {"a name given twice is part of a value", log("@p0='x', @p1='y', @p1='z'", "SELECT @p0, @p1"),
+       "SELECT 'x', 'y'', @p1=''z'"},
+      {"no reading fits: each value ends at its first possible quote", log("@p0='x', @p5='y'", "SELECT @p5, @p1"),
+       "SELECT 'y', @p1"},
+      {"an empty list", "[Parameters=[], CommandType='Text']\nSELECT 1 FROM t", "SELECT 1\nFROM t"},
+  };
+  for (const LogCase& c : cases) Verify(c);
+}
+
 TEST_F(LogRepairTest, NHibernate) {
   const LogCase cases[] = {
       {"values by type", "NHibernate: INSERT INTO t (a, b, c, d) VALUES (@p0, @p1, @p2, @p3);@p0 = 0 [Type: Int32 (0:0:0)], "

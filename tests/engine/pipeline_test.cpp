@@ -153,7 +153,7 @@ TEST_F(RepairTest, PositionalAndNamedPlaceholdersTogetherAreReadPositionally) {
 }
 
 TEST_F(RepairTest, MissingValueShowsTheStopMessage) {
-  EXPECT_EQ(Repair("exec p N'SELECT a FROM t WHERE a = @P3',N'@P1 int',5"), "SELECT a\nFROM t\nWHERE a = 5");
+  EXPECT_EQ(Repair("exec p N'SELECT a FROM t WHERE a = @P3',N'@P1 int',5"), "SELECT a\nFROM t\nWHERE a = @P3");
   EXPECT_EQ(host.stops, std::vector<std::string>{"Error on Get Q Pointer:3/Entry Not Found"});
 }
 

@@ -1,5 +1,6 @@
 // Placeholders replaced by their values, right to left.
 #include <string>
+#include <vector>
 
 #include "engine/substitute.h"
 #include "engine_test_support.h"
@@ -12,6 +13,7 @@ struct SubstituteCase {
   Entries queue;
   std::string statement;
   std::string result;
+  std::vector<std::string> stops = {};  // each answered with Ignore
 };
 
 class SubstituteTest : public EngineTest {
@@ -25,7 +27,8 @@ class SubstituteTest : public EngineTest {
     EXPECT_EQ(Out(), c.result);
     EXPECT_EQ(work->TextLen, static_cast<int>(c.result.size()));
     EXPECT_EQ(work->Pos, 0);
-    EXPECT_TRUE(host.stops.empty());
+    EXPECT_EQ(host.stops, c.stops);
+    host.stops.clear();
   }
 };
 
@@ -52,13 +55,18 @@ TEST_F(SubstituteTest, Placeholders) {
   for (const SubstituteCase& c : cases) Verify(c);
 }
 
-TEST_F(SubstituteTest, MissingEntryShowsTheStopMessageThenUsesTheBuffer) {
-  Append(1, "5");
-  Append(2, "6");
-  SetStatement("@P1,@P3");
-  SubstituteParms(*work);
-  EXPECT_EQ(host.stops, std::vector<std::string>{"Error on Get Q Pointer:3/Entry Not Found"});
-  EXPECT_EQ(Out(), "5,6");
+TEST_F(SubstituteTest, AfterIgnoreAPlaceholderWithoutEntryStaysAsWritten) {
+  const auto stop = [](int number) { return "Error on Get Q Pointer:" + std::to_string(number) + "/Entry Not Found"; };
+  const SubstituteCase cases[] = {
+      {"the last one", {{1, "5"}, {2, "6"}}, "x = @P1 AND y = @P2 AND z = @P3", "x = 5 AND y = 6 AND z = @P3",
+       {stop(3)}},
+      {"before any value was found", {{1, "5"}, {2, "6"}}, "@P3,@P1", "@P3,5", {stop(3)}},
+      {"several, in the order of the scan", {{1, "5"}}, "@P8+@1+@P9", "@P8+5+@P9", {stop(9), stop(8)}},
+      {"two digits, neither number held", {{1, "a"}}, "a=@P120", "a=@P120", {stop(12)}},
+      {"a value's digit does not complete it", {{1, "5"}}, "@P9@P1", "@P95", {stop(9)}},
+      {"a placeholder left of it still gets its value", {{1, "5"}, {12, "c"}}, "@P12@P4", "c@P4", {stop(4)}},
+  };
+  for (const SubstituteCase& c : cases) Verify(c);
 }
 
 TEST_F(SubstituteTest, PlaceholderZeroWithoutEntryZero) {
@@ -68,18 +76,22 @@ TEST_F(SubstituteTest, PlaceholderZeroWithoutEntryZero) {
   EXPECT_EQ(host.stops, std::vector<std::string>{"Error on Get Q Pointer:0/Entry Not Found"});
 }
 
-TEST_F(SubstituteTest, TheTextAsItStandsIsRead) {
-  // Values to the right are in when a placeholder further left is read, so
-  // a leading digit of one can complete it; every value itself stays as it
-  // went in.
+TEST_F(SubstituteTest, NoDigitIsReadFromAValuePutIn) {
+  // The digits of a placeholder stop where the value put in to its right
+  // begins, whatever numbers the queue holds; every value itself stays as
+  // it went in.
   const SubstituteCase cases[] = {
-      {"a value's digit completes the placeholder before it", {{1, "a"}, {2, "5"}, {15, "F"}}, "@P1@P2", "F"},
+      {"a value's digit does not complete the placeholder before it", {{1, "7"}, {2, "5"}, {15, "F"}}, "@P1@P2",
+       "75"},
+      {"two digits of its own, not a third from the value", {{2, "0"}, {12, "b"}, {120, "c"}}, "@P12@P2", "b0"},
+      {"all its own digits when a value has their number", {{2, "0"}, {120, "c"}}, "@P120@P2", "c0"},
+      {"one digit of its own before an empty value", {{1, "a"}, {12, ""}, {13, "z"}}, "@1@P123", "a3"},
       {"an empty value removes just its placeholder", {{1, "a"}, {2, ""}}, "@P1@P2x", "ax"},
       {"values put in side by side", {{1, "x@P2"}, {2, "y"}}, "@P1@P2@P1", "x@P2yx@P2"},
       // The result outgrows the room first kept for it just before the
-      // placeholder to the left reads the value's digit.
-      {"a digit read across a move of the result", {{1, "a"}, {2, "5" + std::string(40, 'x')}, {15, "F"}}, "@P1@P2",
-       "F" + std::string(40, 'x')},
+      // placeholder to the left is read.
+      {"a placeholder read across a move of the result", {{1, "a"}, {2, "5" + std::string(40, 'x')}, {15, "F"}},
+       "@P1@P2", "a5" + std::string(40, 'x')},
   };
   for (const SubstituteCase& c : cases) Verify(c);
 }

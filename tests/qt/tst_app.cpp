@@ -25,7 +25,7 @@ const QByteArray kMainExample =
 const QByteArray kMainRepaired =
     "SELECT a.id, a.name\nFROM customer a\nWHERE a.id = 5 AND a.name = N'O''Brien'\nORDER BY a.name";
 const QByteArray kStopExample = "exec p N'SELECT a FROM t WHERE a = @P3',N'@P1 int',5";
-const QByteArray kStopRepaired = "SELECT a\nFROM t\nWHERE a = 5";
+const QByteArray kStopRepaired = "SELECT a\nFROM t\nWHERE a = @P3";
 const QByteArray kStopText = "Error on Get Q Pointer:3/Entry Not Found";
 const QByteArray kUnicodeExample =
     "exec sp_executesql N'SELECT ''Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac'' FROM t WHERE id = @P1',N'@P1 int',7";

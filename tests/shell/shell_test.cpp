@@ -184,7 +184,7 @@ TEST_F(ShellTest, StopMessageAndDebugLinesGoThroughThePorts) {
   clipboard.text = "exec p N'SELECT a FROM t WHERE a = @P3',N'@P1 int',5";
   Deliver({EventKind::kAccepted, kButtonGet});
   EXPECT_EQ(dialogs.stops, std::vector<std::string>{"Error on Get Q Pointer:3/Entry Not Found"});
-  EXPECT_EQ(clipboard.text, "SELECT a\nFROM t\nWHERE a = 5");
+  EXPECT_EQ(clipboard.text, "SELECT a\nFROM t\nWHERE a = @P3");
   EXPECT_EQ(debug.lines.back(), "KVZ-FixCnt=0\r\n");
 }
 

@@ -31,7 +31,7 @@ constexpr wchar_t kCapturedResult[] =
 constexpr wchar_t kAccentedCall[] = L"exec sp_executesql N'SELECT ''Grüße €'' FROM t WHERE id = @P1',N'@P1 int',7";
 constexpr wchar_t kAccentedResult[] = L"SELECT 'Grüße €'\nFROM t\nWHERE id = 7";
 constexpr wchar_t kMissingValueCall[] = L"exec p N'SELECT a FROM t WHERE a = @P3',N'@P1 int',5";
-constexpr wchar_t kMissingValueResult[] = L"SELECT a\nFROM t\nWHERE a = 5";
+constexpr wchar_t kMissingValueResult[] = L"SELECT a\nFROM t\nWHERE a = @P3";
 constexpr wchar_t kMissingValueStop[] = L"Error on Get Q Pointer:3/Entry Not Found";
 constexpr wchar_t kEmpty[] = L"Clipboard is Empty!";
 constexpr wchar_t kLoggedStatement[] =
