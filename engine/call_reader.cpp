@@ -124,7 +124,8 @@ constexpr std::array<Procedure, 6> kProcedures = {{
     {"SP_PREPARE", 3, 2, "SP_EXECUTE", {2, {"HANDLE"}}},
     {"SP_CURSORPREPEXEC", 4, 3, {},
      {8, {"PREPARED_HANDLE", "CURSOR", "PARAMS", "STMT", "STATEMENT", "SCROLLOPT", "CCOPT", "ROWCOUNT"}}},
-    {"SP_CURSOROPEN", 2, 6, {}, {7, {"CURSOR", "STMT", "STATEMENT", "SCROLLOPT", "CCOPT", "ROWCOUNT", "ROWS", "PARAMS"}}},
+    {"SP_CURSOROPEN", 2, 6, {},
+     {7, {"CURSOR", "STMT", "STATEMENT", "SCROLLOPT", "CCOPT", "ROWCOUNT", "ROWS", "PARAMS"}}},
     {"SP_CURSORPREPARE", 3, 2, "SP_CURSOREXECUTE",
      {6, {"PREPARED_HANDLE", "CURSOR", "SCROLLOPT", "CCOPT", "ROWCOUNT", "ROWS"}}},
 }};
