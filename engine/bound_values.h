@@ -118,15 +118,6 @@ class BoundValues {
   };
 
   static constexpr std::uint32_t kFree = 0xFFFFFFFF;
-
-  Lookup Judge(const Entry* e, std::string_view* value) const {
-    if (e == nullptr) return absentIsMissing_ ? Lookup::kMissing : Lookup::kStays;
-    if (e->bound) {
-      *value = Text(e->valueAt, e->valueLength);
-      return Lookup::kValue;
-    }
-    return e->spoken ? Lookup::kStays : Lookup::kMissing;
-  }
   static constexpr std::size_t kKeptSlots = 64;
 
   static std::size_t Hash(std::string_view name) {
@@ -137,6 +128,15 @@ class BoundValues {
 
   std::string_view Text(std::size_t at, std::size_t length) const { return std::string_view(chars_).substr(at, length); }
   std::string_view Key(const Entry& e) const { return Text(e.keyAt, e.keyLength); }
+
+  Lookup Judge(const Entry* e, std::string_view* value) const {
+    if (e == nullptr) return absentIsMissing_ ? Lookup::kMissing : Lookup::kStays;
+    if (e->bound) {
+      *value = Text(e->valueAt, e->valueLength);
+      return Lookup::kValue;
+    }
+    return e->spoken ? Lookup::kStays : Lookup::kMissing;
+  }
 
   // Where `text` now stands in chars_. A text is at most an int long, so
   // its length fits; one that did not would be refused, never cut.
