@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
   morwick::RepairSql(*work);
 
   out.Put(work->ClipOut.Text());
-  // A value that could not go in, asked about or hidden by the log, makes
-  // the result incomplete.
+  // A value that could not go in, asked about or not shown by the log or
+  // the capture, makes the result incomplete.
   return Finish(out, host.Stopped() || work->ValuesHidden ? kExitStopped : 0);
 }

@@ -79,14 +79,25 @@ class BoundValues {
     ++boundCount_;
   }
 
-  Lookup Find(std::string_view name, std::string_view* value) const {
-    const Entry* e = Existing(name);
-    if (e == nullptr) return absentIsMissing_ ? Lookup::kMissing : Lookup::kStays;
-    if (e->bound) {
-      *value = Text(e->valueAt, e->valueLength);
-      return Lookup::kValue;
+  Lookup Find(std::string_view name, std::string_view* value) const { return Judge(Existing(name), value); }
+
+  // Find for a placeholder whose value is then put in: a name that gets
+  // its value here counts as put in.
+  Lookup Take(std::string_view name, std::string_view* value) {
+    // The entry is this table's own; only the lookup is shared with Find.
+    Entry* e = const_cast<Entry*>(Existing(name));
+    const Lookup lookup = Judge(e, value);
+    if (lookup == Lookup::kValue) e->putIn = true;
+    return lookup;
+  }
+
+  // Calls `visit(value)` for each value that went in through Take, once
+  // per name, however often it went in.
+  template <typename Visit>
+  void ForEachPutIn(Visit visit) const {
+    for (const Entry& e : entries_) {
+      if (e.putIn) visit(Text(e.valueAt, e.valueLength));
     }
-    return e->spoken ? Lookup::kStays : Lookup::kMissing;
   }
 
   std::size_t BoundCount() const { return boundCount_; }
@@ -103,6 +114,7 @@ class BoundValues {
     std::uint32_t valueLength;
     bool bound;
     bool spoken;
+    bool putIn;
   };
 
   static constexpr std::uint32_t kFree = 0xFFFFFFFF;
@@ -116,6 +128,15 @@ class BoundValues {
 
   std::string_view Text(std::size_t at, std::size_t length) const { return std::string_view(chars_).substr(at, length); }
   std::string_view Key(const Entry& e) const { return Text(e.keyAt, e.keyLength); }
+
+  Lookup Judge(const Entry* e, std::string_view* value) const {
+    if (e == nullptr) return absentIsMissing_ ? Lookup::kMissing : Lookup::kStays;
+    if (e->bound) {
+      *value = Text(e->valueAt, e->valueLength);
+      return Lookup::kValue;
+    }
+    return e->spoken ? Lookup::kStays : Lookup::kMissing;
+  }
 
   // Where `text` now stands in chars_. A text is at most an int long, so
   // its length fits; one that did not would be refused, never cut.
@@ -143,7 +164,7 @@ class BoundValues {
     for (std::size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
       if (slots_[i] == kFree) {
         const std::size_t keyAt = Store(name);
-        entries_.push_back(Entry{keyAt, 0, static_cast<std::uint32_t>(name.size()), 0, false, false});
+        entries_.push_back(Entry{keyAt, 0, static_cast<std::uint32_t>(name.size()), 0, false, false, false});
         slots_[i] = static_cast<std::uint32_t>(entries_.size() - 1);
         return entries_.back();
       }

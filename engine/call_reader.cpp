@@ -1,5 +1,6 @@
 #include "call_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -36,6 +37,10 @@ std::size_t SkipBlanksAndComments(std::string_view text, std::size_t i) {
     }
   }
   return i;
+}
+
+bool CommentAt(std::string_view text, std::size_t i) {
+  return text.compare(i, 2, "--") == 0 || text.compare(i, 2, "/*") == 0;
 }
 
 std::size_t NameEnd(std::string_view text, std::size_t i) {
@@ -82,8 +87,12 @@ bool ReadValue(std::string_view text, std::size_t& i, CallArgument& arg) {
     }
     return true;
   }
+  // A comment may follow a value without a blank: 2--note is the value 2.
   std::size_t end = i;
-  while (end < text.size() && !IsBlank(text[end]) && text[end] != ',' && text[end] != '\'' && text[end] != ';') ++end;
+  while (end < text.size() && !IsBlank(text[end]) && text[end] != ',' && text[end] != '\'' && text[end] != ';' &&
+         !CommentAt(text, end)) {
+    ++end;
+  }
   if (end == i) return false;
   arg.kind = CallArgument::Kind::kWord;
   arg.value = text.substr(i, end - i);
@@ -91,26 +100,44 @@ bool ReadValue(std::string_view text, std::size_t& i, CallArgument& arg) {
   return true;
 }
 
-// What each procedure's arguments mean. Positions count from 1; a value
-// position of 0 means the values come from the sp_execute that follows.
+// Where a call's values stand: positional ones from `firstAt` (counting
+// from 1), and every named one whose name is not one of the call's own.
+struct ValueArguments {
+  int firstAt;
+  std::array<std::string_view, 8> ownNames;  // upper case, never values
+};
+
+// What each procedure's arguments mean. Positions count from 1. A procedure
+// that only prepares its statement takes its values from the first call of
+// `executedBy` after its own argument list.
 struct Procedure {
   std::string_view name;
   int statementAt;
   int declarationsAt;
-  int firstValueAt;
-  std::array<std::string_view, 7> ownNames;  // upper case, never values
+  std::string_view executedBy;  // empty: the values stand in this call
+  ValueArguments values;        // of this call, or of the one that executes it
 };
 
-constexpr std::array<Procedure, 4> kProcedures = {{
-    {"SP_EXECUTESQL", 1, 2, 3, {"STMT", "PARAMS"}},
-    {"SP_PREPEXEC", 3, 2, 4, {"HANDLE", "PARAMS", "STMT"}},
-    {"SP_PREPARE", 3, 2, 0, {"HANDLE", "PARAMS", "STMT", "OPTIONS"}},
-    {"SP_CURSORPREPEXEC", 4, 3, 8, {"PREPARED_HANDLE", "CURSOR", "PARAMS", "STMT", "SCROLLOPT", "CCOPT", "ROWCOUNT"}},
+constexpr std::array<Procedure, 6> kProcedures = {{
+    {"SP_EXECUTESQL", 1, 2, {}, {3, {"STMT", "STATEMENT", "PARAMS"}}},
+    {"SP_PREPEXEC", 3, 2, {}, {4, {"HANDLE", "PARAMS", "STMT", "STATEMENT"}}},
+    {"SP_PREPARE", 3, 2, "SP_EXECUTE", {2, {"HANDLE"}}},
+    {"SP_CURSORPREPEXEC", 4, 3, {},
+     {8, {"PREPARED_HANDLE", "CURSOR", "PARAMS", "STMT", "STATEMENT", "SCROLLOPT", "CCOPT", "ROWCOUNT"}}},
+    {"SP_CURSOROPEN", 2, 6, {},
+     {7, {"CURSOR", "STMT", "STATEMENT", "SCROLLOPT", "CCOPT", "ROWCOUNT", "ROWS", "PARAMS"}}},
+    {"SP_CURSORPREPARE", 3, 2, "SP_CURSOREXECUTE",
+     {6, {"PREPARED_HANDLE", "CURSOR", "SCROLLOPT", "CCOPT", "ROWCOUNT", "ROWS"}}},
 }};
-constexpr std::array<std::string_view, 4> kProcedureNames = {kProcedures[0].name, kProcedures[1].name,
-                                                             kProcedures[2].name, kProcedures[3].name};
-constexpr std::string_view kExecute = "SP_EXECUTE";
-constexpr std::array<std::string_view, 1> kExecuteOwnNames = {"HANDLE"};
+constexpr std::array<std::string_view, kProcedures.size()> kProcedureNames = [] {
+  std::array<std::string_view, kProcedures.size()> names{};
+  for (std::size_t k = 0; k < names.size(); ++k) names[k] = kProcedures[k].name;
+  return names;
+}();
+
+// The statement argument goes by either name.
+constexpr std::array<std::string_view, 2> kStatementNames = {"STMT", "STATEMENT"};
+constexpr std::array<std::string_view, 1> kDeclarationsNames = {"PARAMS"};
 
 bool IsOneOf(std::string_view name, std::span<const std::string_view> upperNames) {
   for (std::string_view own : upperNames) {
@@ -127,11 +154,11 @@ std::size_t PositionalCount(const std::vector<CallArgument>& args) {
   return n;
 }
 
-// The procedure's argument given as `@name`, else at `position`; the first
-// of several by that name counts.
-const CallArgument* Role(const std::vector<CallArgument>& args, std::string_view name, int position) {
+// The procedure's argument given by one of `names`, else at `position`; the
+// first of several by those names counts.
+const CallArgument* Role(const std::vector<CallArgument>& args, std::span<const std::string_view> names, int position) {
   for (const CallArgument& a : args) {
-    if (SameIgnoringCase(a.name, name)) return &a;
+    if (!a.name.empty() && IsOneOf(a.name, names)) return &a;
   }
   const std::size_t index = static_cast<std::size_t>(position - 1);
   return index < PositionalCount(args) ? &args[index] : nullptr;
@@ -142,10 +169,11 @@ std::string_view LiteralContent(std::string_view literal) {
   return literal.substr(open + 1, literal.size() - open - 2);
 }
 
-// A variable or DEFAULT gives its parameter nothing, though it speaks of it.
+// DEFAULT gives its parameter nothing, though it speaks of it. A variable
+// of the batch is a value like any other: its name goes in, and the batch's
+// lines that give it its value go before the statement.
 bool GivesNoValue(const CallArgument& a) {
-  return a.kind == CallArgument::Kind::kVariable ||
-         (a.kind == CallArgument::Kind::kWord && SameIgnoringCase(a.value, "DEFAULT"));
+  return a.kind == CallArgument::Kind::kWord && SameIgnoringCase(a.value, "DEFAULT");
 }
 
 // A named N'...' whose every byte is below 128 goes in as '...', as the
@@ -200,6 +228,83 @@ Room RoomToBind(const std::vector<std::string_view>& declared, const std::vector
     room.characters += a.name.size() + a.value.size();
   }
   return room;
+}
+
+// The variables, without their @, that the call passes as values, sorted
+// and each once.
+std::vector<std::string_view> VariablesGiven(const std::vector<CallArgument>& args, std::size_t firstPositional,
+                                             std::span<const std::string_view> ownNames) {
+  std::vector<std::string_view> variables;
+  const std::size_t positional = PositionalCount(args);
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    const CallArgument& a = args[k];
+    const bool isValue = k < positional ? k >= firstPositional : !IsOneOf(a.name, ownNames);
+    if (isValue && a.kind == CallArgument::Kind::kVariable) variables.push_back(a.value.substr(1));
+  }
+  std::sort(variables.begin(), variables.end(), LessIgnoringCase);
+  variables.erase(std::unique(variables.begin(), variables.end(),
+                              [](std::string_view a, std::string_view b) { return SameIgnoringCase(a, b); }),
+                  variables.end());
+  return variables;
+}
+
+// The variable that `line` declares or sets, without its @: the line
+// begins, after blanks, with DECLARE or SET, blanks and @name. Empty when it
+// does not.
+std::string_view VariableOfLine(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  std::size_t keyword = 0;
+  for (std::string_view word : {std::string_view("DECLARE"), std::string_view("SET")}) {
+    if (WordAt(line, i, word)) keyword = word.size();
+  }
+  if (keyword == 0) return {};
+  std::size_t at = i + keyword;
+  while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+  if (at == i + keyword || at >= line.size() || line[at] != '@') return {};
+  const std::size_t end = NameEnd(line, at + 1);
+  return line.substr(at + 1, end - at - 1);
+}
+
+// The lines before `callAt` that declare or set one of `variables`. A line
+// runs to the first line end outside a literal or a block comment, so a
+// value that spans lines is taken whole; a line that the call stands in is
+// not wholly before it and is never taken.
+void CollectVariableLines(std::string_view text, std::size_t callAt, const std::vector<std::string_view>& variables,
+                          std::vector<VariableLine>& lines) {
+  std::size_t lineStart = 0;
+  bool inLiteral = false;
+  bool inBlock = false;
+  for (std::size_t i = 0; i < callAt;) {
+    const char c = text[i];
+    if (inLiteral) {
+      // A doubled quote leaves the literal and enters it again.
+      inLiteral = c != '\'';
+      ++i;
+    } else if (inBlock) {
+      inBlock = text.compare(i, 2, "*/") != 0;
+      i += inBlock ? 1 : 2;
+    } else if (c == '\'') {
+      inLiteral = true;
+      ++i;
+    } else if (text.compare(i, 2, "--") == 0) {
+      const std::size_t eol = text.find_first_of("\r\n", i);
+      i = eol == kNone ? text.size() : eol;
+    } else if (text.compare(i, 2, "/*") == 0) {
+      inBlock = true;
+      i += 2;
+    } else if (c == '\r' || c == '\n') {
+      const std::string_view line = text.substr(lineStart, i - lineStart);
+      const std::string_view variable = VariableOfLine(line);
+      if (!variable.empty() && std::binary_search(variables.begin(), variables.end(), variable, LessIgnoringCase)) {
+        lines.push_back({variable, line});
+      }
+      i += c == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+      lineStart = i;
+    } else {
+      ++i;
+    }
+  }
 }
 
 }  // namespace
@@ -265,7 +370,8 @@ std::vector<std::string_view> DeclaredNames(std::string_view list) {
   return names;
 }
 
-bool ReadCapturedCall(std::string_view text, std::string_view& statement, BoundValues& values) {
+bool ReadCapturedCall(std::string_view text, std::string_view& statement, BoundValues& values,
+                      std::vector<VariableLine>* lines) {
   const WordFound found = FindWord(text, 0, kProcedureNames.data(), kProcedureNames.size());
   if (found.at == kNone) return false;
   const Procedure& proc = kProcedures[found.which];
@@ -276,33 +382,67 @@ bool ReadCapturedCall(std::string_view text, std::string_view& statement, BoundV
   std::size_t listEnd = from;
   const std::vector<CallArgument> args = ReadCallArguments(text, from, &listEnd);
 
-  const CallArgument* stmt = Role(args, "STMT", proc.statementAt);
+  const CallArgument* stmt = Role(args, kStatementNames, proc.statementAt);
   if (stmt == nullptr || stmt->kind != CallArgument::Kind::kLiteral) return false;
   statement = LiteralContent(stmt->value);
 
   std::vector<std::string_view> declared;
-  const CallArgument* params = Role(args, "PARAMS", proc.declarationsAt);
+  const CallArgument* params = Role(args, kDeclarationsNames, proc.declarationsAt);
   if (params != nullptr && params->kind == CallArgument::Kind::kLiteral) declared = DeclaredNames(LiteralContent(params->value));
 
-  // A prepared statement gets its values from the first sp_execute after it;
-  // that call's first argument is the handle.
+  // A prepared statement gets its values from the first call that executes
+  // it after its own list; with none, it gets none.
+  std::size_t valuesCallAt = found.at;
   std::vector<CallArgument> executeArgs;
-  if (proc.firstValueAt == 0) {
-    const WordFound execute = FindWord(text, listEnd, &kExecute, 1);
-    if (execute.at != kNone) executeArgs = ReadCallArguments(text, execute.at + kExecute.size());
+  if (!proc.executedBy.empty()) {
+    const WordFound execute = FindWord(text, listEnd, &proc.executedBy, 1);
+    valuesCallAt = execute.at;
+    if (execute.at != kNone) executeArgs = ReadCallArguments(text, execute.at + proc.executedBy.size());
   }
-  const bool valuesHere = proc.firstValueAt != 0;
-  const std::vector<CallArgument>& given = valuesHere ? args : executeArgs;
-  const std::size_t firstPositional = valuesHere ? static_cast<std::size_t>(proc.firstValueAt - 1) : 1;
-  const std::span<const std::string_view> ownNames = valuesHere ? std::span<const std::string_view>(proc.ownNames)
-                                                                : std::span<const std::string_view>(kExecuteOwnNames);
+  const std::vector<CallArgument>& given = proc.executedBy.empty() ? args : executeArgs;
+  const std::size_t firstPositional = static_cast<std::size_t>(proc.values.firstAt - 1);
+  const std::span<const std::string_view> ownNames(proc.values.ownNames);
 
   values.Reset(PlaceholderForm::kAtName, QuotedBy::kOddQuoteCount);
   const Room room = RoomToBind(declared, given, firstPositional, ownNames);
   values.Reserve(room.names, room.characters);
   for (std::string_view name : declared) values.Declare(name);
   BindValues(values, declared, given, firstPositional, ownNames);
+
+  if (lines != nullptr && valuesCallAt != kNone) {
+    const std::vector<std::string_view> variables = VariablesGiven(given, firstPositional, ownNames);
+    if (!variables.empty()) CollectVariableLines(text, valuesCallAt, variables, *lines);
+  }
   return true;
+}
+
+bool ReadDeclaredStatement(std::string_view text, std::string_view& statement) {
+  std::size_t open = 0;
+  while (open < text.size() && IsBlank(text[open])) ++open;
+  if (open >= text.size() || text[open] != '(') return false;
+  // Types such as decimal(18,2) nest parentheses, and their commas split
+  // nothing.
+  int depth = 0;
+  std::size_t pieceStart = open + 1;
+  for (std::size_t i = open + 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')' && depth > 0) {
+      --depth;
+    } else if (depth == 0 && (c == ',' || c == ')')) {
+      std::size_t p = pieceStart;
+      while (p < i && IsBlank(text[p])) ++p;
+      if (p + 1 >= i || text[p] != '@' || !IsNameCharacter(text[p + 1])) return false;
+      pieceStart = i + 1;
+      if (c == ')') {
+        statement = text.substr(i + 1);
+        // A list with nothing after it shows no statement.
+        return std::any_of(statement.begin(), statement.end(), [](char s) { return !IsBlank(s); });
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace morwick

@@ -1,6 +1,7 @@
-// Reads a captured call of sp_executesql, sp_prepexec, sp_prepare or
-// sp_cursorprepexec the way the server binds it: which argument is the
-// statement, which names it declares, and which value each name receives.
+// Reads a captured call of sp_executesql, sp_prepexec, sp_prepare or one of
+// the server cursor procedures the way the server binds it: which argument
+// is the statement, which names it declares, and which value each name
+// receives; and a statement shown with its declarations but no values.
 #pragma once
 
 #include <cstddef>
@@ -41,9 +42,27 @@ WordFound FindWord(std::string_view text, std::size_t from, const std::string_vi
 // The names a declaration list declares, in order: `@P1 int,@P2 decimal(18,2)`.
 std::vector<std::string_view> DeclaredNames(std::string_view list);
 
+// A line of the batch before the call that declares or sets a variable the
+// call passes as a value: `declare @p3 xml`, `set @p3=convert(xml,N'...')`.
+struct VariableLine {
+  std::string_view variable;  // without its @
+  std::string_view line;      // as written, without the line end
+};
+
 // True when `text` holds such a call whose statement is a literal: then
 // `statement` is that literal's content, its quotes still doubled, and
-// `values` holds the declared names and what the call binds to them.
-bool ReadCapturedCall(std::string_view text, std::string_view& statement, BoundValues& values);
+// `values` holds the declared names and what the call binds to them. A
+// variable passed as a value is bound as its own name; `lines`, when given,
+// receives the batch's lines for such variables, in their order.
+bool ReadCapturedCall(std::string_view text, std::string_view& statement, BoundValues& values,
+                      std::vector<VariableLine>* lines = nullptr);
+
+inline constexpr std::string_view kValuesNotCapturedMessage = "The capture does not show the parameter values.";
+
+// True when `text`, blanks aside, begins with a declaration list in
+// parentheses, as the plan cache and deadlock graphs show a statement:
+// `(@P0 varchar(8000),@P1 int)SELECT ...`. Then `statement` is what follows
+// the list; it is plain SQL, and nothing gives its names a value.
+bool ReadDeclaredStatement(std::string_view text, std::string_view& statement);
 
 }  // namespace morwick

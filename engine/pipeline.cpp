@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "byte_scan.h"
 #include "call_reader.h"
@@ -126,6 +129,87 @@ void LayOut(RepairWork& work) {
   }
 }
 
+// The batch's lines that give the variables which went into the statement
+// their values, before it. They come once layout and substitution are done,
+// so neither touches them: they run as written.
+void PutVariableLinesFirst(RepairWork& work, const std::vector<VariableLine>& lines) {
+  if (lines.empty()) return;
+  std::vector<std::string_view> wentIn;
+  work.Bound.ForEachPutIn([&](std::string_view value) {
+    if (value.size() > 1 && value.front() == '@') wentIn.push_back(value.substr(1));
+  });
+  std::sort(wentIn.begin(), wentIn.end(), LessIgnoringCase);
+  std::string& out = work.Scratch.text;
+  out.clear();
+  for (const VariableLine& line : lines) {
+    if (std::binary_search(wentIn.begin(), wentIn.end(), line.variable, LessIgnoringCase)) {
+      out.append(line.line).push_back('\n');
+    }
+  }
+  if (out.empty()) return;
+  out.append(work.ClipOut.Text());
+  work.ClipOut.Store(out);
+  work.TextLen = work.ClipOut.TextLen();
+}
+
+// The character that the reference at `at` (its &) stands for, and the
+// reference's length; a length of 0 when none stands there.
+struct Reference {
+  std::size_t length = 0;
+  std::uint32_t code = 0;
+};
+
+Reference ReadReference(std::string_view text, std::size_t at) {
+  static constexpr std::array<std::pair<std::string_view, char>, 5> kNamed = {
+      {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}}};
+  for (const auto& [name, c] : kNamed) {
+    if (text.compare(at, name.size(), name) == 0) return {name.size(), static_cast<std::uint32_t>(c)};
+  }
+  if (text.compare(at, 2, "&#") != 0) return {};
+  std::size_t i = at + 2;
+  const bool hex = i < text.size() && text[i] == 'x';
+  if (hex) ++i;
+  const std::size_t digits = i;
+  std::uint32_t code = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    std::uint32_t digit;
+    if (IsDigit(c)) {
+      digit = static_cast<std::uint32_t>(c - '0');
+    } else if (hex && UpperAscii(c) >= 'A' && UpperAscii(c) <= 'F') {
+      digit = static_cast<std::uint32_t>(UpperAscii(c) - 'A' + 10);
+    } else {
+      break;
+    }
+    code = code * (hex ? 16 : 10) + digit;
+    if (code > 0x10FFFF) return {};
+  }
+  // A NUL would end the text, and a surrogate is no character: such a
+  // reference stays as written.
+  if (i == digits || i >= text.size() || text[i] != ';' || code == 0 || (code >= 0xD800 && code <= 0xDFFF)) return {};
+  return {i + 1 - at, code};
+}
+
+// A code point as UTF-8, the encoding the filter and the app hand over.
+void AppendUtf8(std::string& out, std::uint32_t code) {
+  const auto byte = [&](std::uint32_t b) { out.push_back(static_cast<char>(b)); };
+  if (code < 0x80) {
+    byte(code);
+  } else if (code < 0x800) {
+    byte(0xC0 | (code >> 6));
+    byte(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    byte(0xE0 | (code >> 12));
+    byte(0x80 | ((code >> 6) & 0x3F));
+    byte(0x80 | (code & 0x3F));
+  } else {
+    byte(0xF0 | (code >> 18));
+    byte(0x80 | ((code >> 12) & 0x3F));
+    byte(0x80 | ((code >> 6) & 0x3F));
+    byte(0x80 | (code & 0x3F));
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -201,16 +285,30 @@ void RepairSql(RepairWork& work) {
     return;
   }
 
+  // A text escaped as in XML is decoded before anything reads it; ClipIn
+  // keeps it as it came.
+  const std::string_view input =
+      DecodeXmlEscapes(work.ClipIn.Text(), work.Unescaped) ? std::string_view(work.Unescaped) : work.ClipIn.Text();
+
   // A call of one of the system procedures is read as the server binds it,
-  // then a log that prints a statement and its values apart; everything
-  // else goes the way of the statement literal and PQ.
+  // then a statement shown after its declarations alone, then a log that
+  // prints a statement and its values apart; everything else goes the way
+  // of the statement literal and PQ.
   std::string_view statement;
-  if (ReadCapturedCall(work.ClipIn.Text(), statement, work.Bound)) {
+  std::vector<VariableLine> lines;
+  if (ReadCapturedCall(input, statement, work.Bound, &lines)) {
     RepairBoundStatement(work, statement, ReadFrom::kCall);
+    PutVariableLinesFirst(work, lines);
+    return;
+  }
+  if (ReadDeclaredStatement(input, statement)) {
+    RepairBoundStatement(work, statement, ReadFrom::kDeclaredOnly);
+    work.ValuesHidden = true;
+    work.Host.ShowMessage(kValuesNotCapturedMessage);
     return;
   }
   std::string logged;
-  switch (ReadLogExcerpt(work.ClipIn.Text(), logged, work.Bound)) {
+  switch (ReadLogExcerpt(input, logged, work.Bound)) {
     case LogReading::kRead:
       RepairBoundStatement(work, logged, ReadFrom::kLog);
       return;
@@ -225,7 +323,7 @@ void RepairSql(RepairWork& work) {
 
   // Only this road starts from the whole text; the readers' roads start
   // from the statement they took out, so the text is not copied for them.
-  work.ClipOut.Store(work.ClipIn.View());
+  work.ClipOut.Store(input);
   work.TextLen = work.ClipOut.TextLen();
 
   work.Pos = 0;
@@ -369,6 +467,26 @@ void DropDeclarationList(RepairWork& work) {
   std::string& out = work.Scratch.text;
   out.assign(1, text.front()).append(text.substr(end));
   work.ParmText.Store(out);
+}
+
+bool DecodeXmlEscapes(std::string_view text, std::string& out) {
+  // Raw angle brackets say the text is not escaped: a value of XML inside a
+  // call keeps its &lt; as data.
+  if (text.find_first_of("<>") != std::string_view::npos) return false;
+  std::size_t kept = 0;  // what lies before this is in `out` already
+  bool any = false;
+  for (std::size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
+    const Reference ref = ReadReference(text, at);
+    if (ref.length == 0) continue;
+    if (!any) out.clear();
+    any = true;
+    out.append(text.substr(kept, at - kept));
+    AppendUtf8(out, ref.code);
+    kept = at + ref.length;
+    at = kept - 1;
+  }
+  if (any) out.append(text.substr(kept));
+  return any;
 }
 
 bool HasPlaceholderZero(std::string_view text) {

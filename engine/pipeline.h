@@ -53,6 +53,7 @@ enum class ReadFrom : std::uint8_t {
   kCall,             // a statement literal: quotes doubled; values go in when any is bound
   kLog,              // plain SQL: every placeholder is looked up
   kLogHidingValues,  // plain SQL, with nothing to put in
+  kDeclaredOnly,     // plain SQL after its declaration list, with nothing to put in
 };
 
 // The road of a statement that a reader took out of a call or a log, with
@@ -61,6 +62,10 @@ enum class ReadFrom : std::uint8_t {
 void RepairBoundStatement(RepairWork& work, std::string_view statement, ReadFrom from);
 
 // Steps of RepairSql.
+// A text escaped as in XML (a deadlock graph's inputbuf) into `out`, when
+// it holds an escape (&lt; &gt; &amp; &quot; &apos; &#13; &#x0D;) and no
+// raw < or >; false, and `out` left alone, otherwise.
+bool DecodeXmlEscapes(std::string_view text, std::string& out);
 void ExtractStatement(RepairWork& work);
 void CollapseQuotes(RepairWork& work);
 

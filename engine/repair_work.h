@@ -273,8 +273,12 @@ struct RepairWork {
   // What a recognised call or log excerpt binds to its statement's names;
   // the road through PQ is not taken then.
   BoundValues Bound;
-  // Set by a repair of a log that hid its values: nothing could go in.
+  // Set by a repair of a log or capture that does not show its values:
+  // nothing could go in.
   bool ValuesHidden = false;
+  // ClipIn with its XML escapes decoded, when it had any: what the repair
+  // reads then. ClipIn stays as read, for the text shown and put back.
+  std::string Unescaped;
 
   bool InBracket = false;
   bool InDoubleQuote = false;

@@ -148,7 +148,7 @@ void SubstituteNames(RepairWork& work) {
   work.InQuote = false;
   work.TextLen = work.ClipOut.TextLen();
   const std::string_view text = work.ClipOut.Slice(1, work.TextLen);
-  const BoundValues& bound = work.Bound;
+  BoundValues& bound = work.Bound;
 
   // Whether a placeholder stands inside a literal is judged on the text as
   // it is before anything goes in, so one forward pass finds them all and
@@ -188,7 +188,7 @@ void SubstituteNames(RepairWork& work) {
     }
     if (f.ordinal != 0) ordinalKey = std::to_string(f.ordinal);
     std::string_view value;
-    const BoundValues::Lookup lookup = bound.Find(f.ordinal != 0 ? std::string_view(ordinalKey) : f.key, &value);
+    const BoundValues::Lookup lookup = bound.Take(f.ordinal != 0 ? std::string_view(ordinalKey) : f.key, &value);
     if (lookup == BoundValues::Lookup::kStays) {
       ++i;
       continue;

@@ -43,6 +43,9 @@ TEST(CallArgumentsTest, ReadsEachKindOfToken) {
       {"an @ without a name is no value", " 1,@ ,2", "=W:1"},
       {"the list ends at what follows it", " N'a',5\r\nselect @p1", "=L:N'a' | =W:5"},
       {"a word stops at a semicolon", " 5;select 1", "=W:5"},
+      {"a word stops where a line comment begins", " 'ST017',2--warehouse range", "=L:'ST017' | =W:2"},
+      {"a word stops where a block comment begins", " 2/*x*/,3", "=W:2 | =W:3"},
+      {"a minus sign is no comment", " -1,5-2", "=W:-1 | =W:5-2"},
       {"name characters include UTF-8 bytes", " @n\xC3\xA9=1", "n\xC3\xA9=W:1"},
       {"nothing", "", ""},
   };
@@ -155,14 +158,55 @@ TEST(CapturedCallTest, RolesOfEachProcedure) {
   for (const CallCase& c : cases) VerifyCall(c);
 }
 
+TEST(CapturedCallTest, StatementByTheNameStatement) {
+  const CallCase cases[] = {
+      {"sp_executesql", "exec sp_executesql @statement=N'S @a',@params=N'@a int',@a=7", "S @a", {"a=7", "statement~"}},
+      {"without declarations", "exec sp_executesql @statement=N'\n  SELECT 1\n  '", "\n  SELECT 1\n  ", {"statement~"}},
+      {"sp_prepexec", "sp_prepexec @handle=@h output,@params=N'@x int',@statement=N'S',@x=7", "S", {"x=7"}},
+      {"sp_cursoropen", "sp_cursoropen @cursor=@c output,@statement=N'S',@params=N'@x int',@x=7", "S", {"x=7"}},
+  };
+  for (const CallCase& c : cases) VerifyCall(c);
+}
+
+TEST(CapturedCallTest, ServerCursors) {
+  const CallCase cases[] = {
+      {"sp_cursoropen positional",
+       "exec sp_cursoropen @p1 output,N'S @P1',@p3 output,@p4 output,@p5 output,N'@P1 char(10),@P2 int','a   ',6",
+       "S @P1", {"P1='a   '", "P2=6", "p3~"}},
+      {"sp_cursoropen by name",
+       "sp_cursoropen @cursor=@c output,@stmt=N'S',@scrollopt=1,@ccopt=2,@rowcount=@r output,@params=N'@a int',@a=8,"
+       "@rows=9",
+       "S", {"a=8", "rows~", "scrollopt~", "cursor~"}},
+      {"sp_cursoropen without declarations binds nothing",
+       "exec sp_cursoropen @p1 output,N'Exec proc 07,''FA''',@p3 output,@p4 output,@p5 output", "Exec proc 07,''FA''",
+       {"p3~", "p4~"}},
+      {"sp_cursorprepare takes its values from sp_cursorexecute",
+       "declare @p1 int\r\nexec sp_cursorprepare @p1 output,N'@P1 int,@P2 int',N'S',1,@p5 output,@p6 output\r\n"
+       "exec sp_cursorexecute @p1,@p7 output,@p8 output,@p9 output,@p10 output,5,6\r\n"
+       "exec sp_cursorexecute @p1,@p7 output,@p8 output,@p9 output,@p10 output,7,8",
+       "S", {"P1=5", "P2=6", "p8~"}},
+      {"sp_cursorexecute by name",
+       "sp_cursorprepare @prepared_handle=@h output,@params=N'@a int',@stmt=N'S',@options=1,@scrollopt=2,@ccopt=3\r\n"
+       "exec sp_cursorexecute @prepared_handle=@h,@cursor=@c output,@scrollopt=2,@ccopt=3,@rowcount=@r output,"
+       "@rows=1,@a=4",
+       "S", {"a=4", "rows~", "cursor~"}},
+      {"sp_cursorprepare without sp_cursorexecute binds nothing",
+       "exec sp_cursorprepare @p1 output,N'@P1 int',N'S',1,@p5 output,@p6 output", "S", {"P1!"}},
+      {"sp_cursorexecute must stand as a word after the list",
+       "exec sp_cursorprepare @p1 output,N'@P1 int',N'S sp_cursorexecute 1,2,3,4,5,9'",
+       "S sp_cursorexecute 1,2,3,4,5,9", {"P1!"}},
+  };
+  for (const CallCase& c : cases) VerifyCall(c);
+}
+
 TEST(CapturedCallTest, Binding) {
   const CallCase cases[] = {
       {"in order to the declared names", "sp_executesql N'S',N'@a int,@b int,@c int',1,2", "S", {"a=1", "b=2", "c!"}},
       {"values beyond the declared names bind nothing", "sp_executesql N'S',N'@a int',1,2", "S", {"a=1"}},
       {"the first binding wins", "sp_executesql N'S',N'@a int',1,@a=2,@A=3", "S", {"a=1"}},
       {"names ignore letter case", "sp_executesql N'S',N'@Ids1 int',@ids1=5", "S", {"IDS1=5", "ids1=5"}},
-      {"a variable or DEFAULT takes its turn and binds nothing",
-       "sp_executesql N'S',N'@a int,@b int,@c int',@v,DEFAULT,3,@x=@y", "S", {"a~", "b~", "c=3", "x~"}},
+      {"DEFAULT takes its turn and binds nothing; a variable binds its own name",
+       "sp_executesql N'S',N'@a int,@b int,@c int',@v,DEFAULT,3,@x=@y output", "S", {"a=@v", "b~", "c=3", "x=@y"}},
       {"a positional argument after a named one is ignored", "sp_executesql N'S',N'@a int,@b int',@a=19,890", "S",
        {"a=19", "b!"}},
       {"named N'ascii' loses its N, others keep it",
@@ -171,6 +215,8 @@ TEST(CapturedCallTest, Binding) {
       {"values kept as written", "sp_executesql N'S',N'@a int,@b int,@c int',N'O''Brien',0x0A,1.0000", "S",
        {"a=N'O''Brien'", "b=0x0A", "c=1.0000"}},
       {"a declaration list that is no literal declares nothing", "sp_prepexec @p1 output,NULL,N'S',5", "S", {"p1~"}},
+      {"a comment right after the last value", "sp_executesql N'S',N'@a varchar(9),@b int','ST017',2--range", "S",
+       {"a='ST017'", "b=2"}},
   };
   for (const CallCase& c : cases) VerifyCall(c);
 }
@@ -182,6 +228,85 @@ TEST(CapturedCallTest, NotACallWithALiteralStatement) {
     BoundValues values;
     std::string_view statement;
     EXPECT_FALSE(ReadCapturedCall(text, statement, values));
+  }
+}
+
+// The batch's lines that a reading hands back, each as "variable:line".
+std::vector<std::string> ReadLines(std::string_view text) {
+  BoundValues values;
+  std::string_view statement;
+  std::vector<VariableLine> lines;
+  EXPECT_TRUE(ReadCapturedCall(text, statement, values, &lines));
+  std::vector<std::string> out;
+  for (const VariableLine& l : lines) out.push_back(std::string(l.variable) + ":" + std::string(l.line));
+  return out;
+}
+
+TEST(CapturedCallTest, LinesThatGiveAVariableItsValue) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"declare and set, in their order", "declare @p3 int\r\nset @p3=5\r\nexec sp_executesql N'S',N'@a int',@a=@p3",
+       {"p3:declare @p3 int", "p3:set @p3=5"}},
+      {"a value over several lines is taken whole, its own CR aside",
+       "declare @p3 xml\r\nset @p3=convert(xml,N'<root>\r\n<e/></root>')\r\nexec sp_executesql N'S',N'@a xml',@p3",
+       {"p3:declare @p3 xml", "p3:set @p3=convert(xml,N'<root>\r\n<e/></root>')"}},
+      {"any letter case, blanks before, OUTPUT no part of the name",
+       "  DECLARE\t@V int\nSet @v = NULL\nexec sp_executesql N'S',N'@r int output',@r=@v OUTPUT",
+       {"V:  DECLARE\t@V int", "v:Set @v = NULL"}},
+      {"only variables passed as values; the handle is none",
+       "declare @p1 int\r\nset @p1=NULL\r\ndeclare @w int\r\n"
+       "exec sp_prepexec @p1 output,N'@a int',N'S',5\r\nselect @p1",
+       {}},
+      {"a longer name is another variable",
+       "declare @p30 int\ndeclare @p3 int\nexec sp_executesql N'S',N'@a int',@a=@p3", {"p3:declare @p3 int"}},
+      {"a line the call stands in is not wholly before it",
+       "declare @v int set @v=1 exec sp_executesql N'S',N'@a int',@a=@v", {}},
+      {"lines after the call are not taken", "exec sp_executesql N'S',N'@a int',@a=@v\ndeclare @v int", {}},
+      {"a line in a comment or a literal is no line of the batch",
+       "/*\ndeclare @v int\n*/\nselect '\nset @v=1'\n-- it's\nset @v=2\nexec sp_executesql N'S',N'@a int',@a=@v",
+       {"v:set @v=2"}},
+      {"DECLARE without a variable, or a longer word",
+       "declare\n  @v int = 1;\nsetting @v=1\nexec sp_executesql N'S',N'@a int',@a=@v", {}},
+      {"a prepared statement: the lines before the call that executes it",
+       "declare @p1 int\nexec sp_prepare @p1 output,N'@a int',N'S',1\ndeclare @v int\nset @v=3\nexec sp_execute @p1,@v",
+       {"v:declare @v int", "v:set @v=3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadLines(c.text), c.lines);
+  }
+}
+
+TEST(DeclaredStatementTest, ListInFrontIsTakenOff) {
+  struct Case {
+    const char* text;
+    bool taken;
+    std::string statement;
+  };
+  const Case cases[] = {
+      {"(@P0 varchar(8000))select count(*) from xyz where j = @P0", true, "select count(*) from xyz where j = @P0"},
+      {" \r\n(@a decimal(18,2), @b nvarchar(max),\r\n@c int)UPDATE t SET c = (1)", true, "UPDATE t SET c = (1)"},
+      {"(@a int output)EXEC p @a", true, "EXEC p @a"},
+      {"(@a int,b int)SELECT 1", false, ""},
+      {"(@a int,)SELECT 1", false, ""},
+      {"(@ int)SELECT 1", false, ""},
+      {"()SELECT 1", false, ""},
+      {"(SELECT 1) UNION (SELECT 2)", false, ""},
+      {"(@a int SELECT 1", false, ""},
+      {"(@a int)  \r\n", false, ""},
+      {"x (@a int)SELECT 1", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string_view statement;
+    EXPECT_EQ(ReadDeclaredStatement(c.text, statement), c.taken);
+    if (c.taken) {
+      EXPECT_EQ(statement, c.statement);
+    }
   }
 }
 
@@ -253,7 +378,69 @@ TEST_F(CallRepairTest, WholeRepairs) {
   }
 }
 
+// The variables that went into the statement bring the batch's lines that
+// give them their values; they stand first, as written, each on its line.
+TEST_F(CallRepairTest, BatchVariables) {
+  struct Case {
+    const char* name;
+    std::string clip;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"with its DECLARE and SET lines",
+       "declare @p3 int\r\nset @p3=5\r\nexec sp_executesql N'SELECT a FROM t WHERE b = @b',N'@b int',@b=@p3",
+       "declare @p3 int\nset @p3=5\nSELECT a\nFROM t\nWHERE b = @p3"},
+      {"without such lines", "exec sp_executesql N'SELECT a FROM t WHERE b = @b',N'@b int',@b=@v",
+       "SELECT a\nFROM t\nWHERE b = @v"},
+      {"an OUTPUT variable",
+       "declare @p6 int\nset @p6=NULL\nexec sp_executesql N'EXEC @R = p',N'@R int output',@R=@p6 output",
+       "declare @p6 int\nset @p6=NULL\nEXEC @p6 = p"},
+      {"a variable used twice brings its lines once",
+       "declare @v int\nset @v=1\nexec sp_executesql N'SELECT a FROM t WHERE b = @b OR c = @c',N'@b int,@c int',@b=@v,"
+       "@c=@v",
+       "declare @v int\nset @v=1\nSELECT a\nFROM t\nWHERE b = @v OR c = @v"},
+      {"a value over several lines with CR LF, not laid out",
+       "declare @p3 xml\r\nset @p3=convert(xml,N'<root>\r\n<e/> WHERE </root>')\r\n"
+       "exec sp_executesql N'EXEC p @x = @p0',N'@p0 xml',@p0=@p3",
+       "declare @p3 xml\nset @p3=convert(xml,N'<root>\r\n<e/> WHERE </root>')\nEXEC p @x = @p3"},
+      {"a variable whose name the statement does not use brings nothing",
+       "declare @v int\nset @v=1\nexec sp_executesql N'SELECT 1 FROM t',N'@b int',@b=@v", "SELECT 1\nFROM t"},
+      {"the usual wrapper: the handle is no value",
+       "declare @p1 int\r\nset @p1=NULL\r\n"
+       "exec sp_prepexec @p1 output,N'@P1 int',N'SELECT a FROM t WHERE b = @P1',5\r\nselect @p1",
+       "SELECT a\nFROM t\nWHERE b = 5"},
+      {"the usual wrapper of a server cursor",
+       "declare @p1 int\r\nset @p1=0\r\nexec sp_cursoropen @p1 output,N'SELECT a FROM t WHERE b = @P1',@p3 output,"
+       "@p4 output,@p5 output,N'@P1 int',5\r\nselect @p1",
+       "SELECT a\nFROM t\nWHERE b = 5"},
+      {"a cursor without declarations: nothing bound, quotes collapsed",
+       "exec sp_cursoropen @p1 output,N'Exec proc 07,''FA''',@p3 output,@p4 output,@p5 output", "Exec proc 07,'FA'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Repair(c.clip), c.result);
+    EXPECT_TRUE(host.stops.empty());
+    EXPECT_TRUE(host.messages.empty());
+  }
+}
+
+// A statement shown after its declarations is plain SQL: its doubled quotes
+// stay, its names stay, and one message says why.
+TEST_F(CallRepairTest, DeclarationsWithoutValues) {
+  EXPECT_EQ(Repair("\n(@P0 varchar(8000),@P1 decimal(18,2))select a from t where j = @P0 and k = 'it''s' and m = @P1"),
+            "select a\nfrom t\nwhere j = @P0 and k = 'it''s' and m = @P1");
+  EXPECT_EQ(host.messages, std::vector<std::string>{"The capture does not show the parameter values."});
+  EXPECT_TRUE(host.stops.empty());
+  EXPECT_TRUE(work->ValuesHidden);
+  host.messages.clear();
+  // A piece that declares nothing: the text goes the usual way.
+  EXPECT_EQ(Repair("(@P0 int, x)select a from t"), "(@P0 int, x)select a\nfrom t");
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_FALSE(work->ValuesHidden);
+}
+
 TEST_F(CallRepairTest, ALaterRepairOfAnotherKindIgnoresTheLastCallsValues) {
+
   Repair("exec sp_executesql N'SELECT a FROM t WHERE b = @b',N'@b int',@b=1");
   EXPECT_EQ(Repair("SELECT a FROM t WHERE b = @b"), "SELECT a\nFROM t\nWHERE b = @b");
   EXPECT_TRUE(host.stops.empty());

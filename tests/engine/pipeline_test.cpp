@@ -140,7 +140,59 @@ TEST_F(RepairTest, SpacesAfterSeparatorsOutsideQuotesGo) {
   }
 }
 
+TEST_F(RepairTest, XmlEscapesAreDecodedOnlyInAnEscapedText) {
+  struct Case {
+    const char* text;
+    bool decoded;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"a &gt;= @b", true, "a >= @b"},
+      {"&lt;&amp;&quot;&apos;x", true, "<&\"'x"},
+      {"&#13;&#x0D;&#x0a;&#10;", true, "\r\r\n\n"},
+      {"&#233; &#x6771; &#x1F600;", true, "\xC3\xA9 \xE6\x9D\xB1 \xF0\x9F\x98\x80"},
+      {"&amp;lt; is decoded once", true, "&lt; is decoded once"},
+      {"a & b &foo; &#; &#0; &#xD800; &#1114112; &#X0D; &gt", false, ""},
+      {"&lt;a&gt; beside a raw <b>", false, ""},
+      {"only a raw > &amp;", false, ""},
+      {"no ampersand at all", false, ""},
+      {"&#x10FFFF; &#00065;&#xZ;", true, "\xF4\x8F\xBF\xBF A&#xZ;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string out = "untouched";
+    EXPECT_EQ(DecodeXmlEscapes(c.text, out), c.decoded);
+    EXPECT_EQ(out, c.decoded ? c.out : "untouched");
+  }
+}
+
+TEST_F(RepairTest, AnEscapedTextIsDecodedBeforeAnyReaderSeesIt) {
+  struct Case {
+    const char* name;
+    std::string clip;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"a call", "exec sp_executesql N'SELECT a FROM t WHERE b &lt; @b AND c = ''&amp;''',N'@b int',@b=1",
+       "SELECT a\nFROM t\nWHERE b < 1 AND c = '&'"},
+      {"a raw < keeps every escape as data",
+       "exec sp_executesql N'SELECT a FROM t WHERE b < @b AND c = ''&amp;''',N'@b int',@b=1",
+       "SELECT a\nFROM t\nWHERE b < 1 AND c = '&amp;'"},
+      {"a statement literal of another procedure", "exec x N'SELECT a FROM t WHERE a &gt; @P1',5",
+       "SELECT a\nFROM t\nWHERE a > 5"},
+      {"plain SQL", "SELECT a FROM t WHERE b &lt;&gt; 'x&#9;'", "SELECT a\nFROM t\nWHERE b <> 'x\t'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Repair(c.clip), c.result);
+    // The text as read stays as it came, for the tab that shows it and for
+    // putting it back.
+    EXPECT_EQ(work->ClipIn.Text(), c.clip);
+  }
+}
+
 TEST_F(RepairTest, PlaceholderZeroIsFoundWhereverItStands) {
+
   EXPECT_TRUE(HasPlaceholderZero("a = @P0"));
   EXPECT_TRUE(HasPlaceholderZero("a = @P1 AND b = @p00"));
   EXPECT_FALSE(HasPlaceholderZero("a = @P10 AND b = @P1"));

@@ -107,11 +107,22 @@ struct Repair {
 
 }  // namespace
 
+// A text escaped as in XML is decoded before it is read; a reference
+// always begins with &.
+bool MayBeEscaped(std::string_view input) { return HoldsAnyOf(input, "&"); }
+
+// A statement shown after its declarations, (@P0 int)SELECT ..., loses the
+// list in front of it.
+bool MayOpenWithDeclarations(std::string_view input) {
+  const std::size_t first = input.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && input[first] == '(' && HoldsAnyOf(input, "@");
+}
+
 bool OnlyBreaksGoIn(std::string_view input) {
   // The openings of a statement literal and the calls of the system
   // procedures all need a single quote to take effect, so they need no
   // test of their own.
-  if (HoldsAnyOf(input, "'\"[]@\r\n")) return false;
+  if (HoldsAnyOf(input, "'\"[]@\r\n") || MayBeEscaped(input)) return false;
   const std::string upper = Upper(input);
   return !HoldsLogMarker(upper) &&
          std::none_of(kClauseTokens.begin(), kClauseTokens.end(),
@@ -119,7 +130,9 @@ bool OnlyBreaksGoIn(std::string_view input) {
 }
 
 bool OnlyBlanksChange(std::string_view input) {
-  return !HoldsAnyOf(input, "'[") && !HoldsLogMarker(Upper(input));
+  return !HoldsAnyOf(input, "'[") && !MayBeEscaped(input) && !MayOpenWithDeclarations(input) &&
+         !HoldsLogMarker(Upper(input));
+
 }
 
 std::string CompareWithBreaksIn(std::string_view input, std::string_view result) {

@@ -24,7 +24,7 @@ std::vector<fs::path> ReplayInputs() {
   for (const fs::path& dir : {source / "tests" / "data", source / "tests" / "fuzz" / "regressions"}) {
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
       const fs::path& p = entry.path();
-      const bool capture = p.extension() == ".in" || p.extension() == ".log";
+      const bool capture = p.extension() == ".in" || p.extension() == ".log" || p.extension() == ".sql";
       const bool regression = p.parent_path().filename() == "regressions" && p.extension() != ".md";
       if (entry.is_regular_file() && (capture || regression)) inputs.push_back(p);
     }
@@ -65,7 +65,13 @@ TEST(RepairInvariants, WhichTextsOnlyTheLayoutTouches) {
       {"SELECT ?; :p0 = 5", false, false},
       {"-- @a=5\nSELECT a, b", false, false},
       {"SELECT ?; :p1 = 5", true, true},
+      {"SELECT a &gt; b", false, false},     // decoded as XML
+      {"SELECT a & b", false, false},
+      {" (@a int)SELECT a", false, false},   // the declarations come off
+      {"(a)SELECT a", true, true},
+      {"(SELECT a) UNION (SELECT @b)", false, false},
   };
+
   for (const Case& c : cases) {
     EXPECT_EQ(OnlyBreaksGoIn(c.text), c.onlyBreaks) << c.text;
     EXPECT_EQ(OnlyBlanksChange(c.text), c.onlyBlanks) << c.text;
