@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "byte_scan.h"
-#include "pipeline.h"
 #include "quote_scan.h"
+#include "trace.h"
 
 namespace morwick {
 namespace {
@@ -407,7 +407,7 @@ void WrapLines(RepairWork& work) {
   // the lines differ only in the position.
   PlaceTrace trace(work.Host, "SearchFor=\"" + std::string(searchFor) + "\" ThisLen=", " Sub=");
   const auto recordBreak = [&](int pos) {
-    if (TraceOn) {
+    if (trace.On()) {
       // Only the text up to its last non-space can show, and of that only
       // what reaches the debug line is read.
       std::array<char, 16> digits;
@@ -759,7 +759,7 @@ void DropQuotedBreaks(RepairWork& work) {
   if (fixCnt != 0) out.Finish(work.ClipOut);
   work.TextLen -= fixCnt;
   work.Pos = work.TextLen;
-  if (TraceOn) Trace(work.Host, "FixCnt=" + std::to_string(fixCnt));
+  if (work.Host.WantsDebugLines()) Trace(work.Host, "FixCnt=" + std::to_string(fixCnt));
 }
 
 }  // namespace morwick

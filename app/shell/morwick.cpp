@@ -107,6 +107,8 @@ void Shell::FocusCheck() {
 
 void Shell::ShowMessage(std::string_view text) { ports_.dialogs.ShowMessage(text); }
 void Shell::Stop(std::string_view text) { ports_.dialogs.Stop(text); }
+// The apps write every debug line to their debug output.
+bool Shell::WantsDebugLines() const { return true; }
 void Shell::DebugOutput(std::string_view line) { ports_.debug.Write(line); }
 
 void MORWICK(Ports ports) {
