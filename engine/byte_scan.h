@@ -12,7 +12,10 @@
 #include <string_view>
 #include <utility>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+// MORWICK_PORTABLE builds the portable versions where SSE2 is at hand too,
+// so that they are compiled and tested on the machines that build the rest.
+#if !defined(MORWICK_PORTABLE) && \
+    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #include <emmintrin.h>
 #define MORWICK_BYTE_SCAN_SSE2 1
 #endif
