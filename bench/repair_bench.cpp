@@ -16,6 +16,8 @@ class QuietHost : public morwick::RepairHost {
  public:
   void ShowMessage(std::string_view) override {}
   void Stop(std::string_view) override {}
+  // As the apps do: every line is built, the most a repair can cost.
+  bool WantsDebugLines() const override { return true; }
   void DebugOutput(std::string_view line) override { benchmark::DoNotOptimize(line.data()); }
 };
 

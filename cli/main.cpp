@@ -96,8 +96,10 @@ class FilterHost : public morwick::RepairHost {
     Write(stderr, "\n");
   }
 
+  // Debug lines only with --trace.
+  bool WantsDebugLines() const override { return trace_; }
+
   void DebugOutput(std::string_view line) override {
-    if (!trace_) return;
     Write(stderr, line);
     if (line.empty() || line.back() != '\n') Write(stderr, "\n");
   }

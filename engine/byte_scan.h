@@ -12,7 +12,10 @@
 #include <string_view>
 #include <utility>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+// MORWICK_PORTABLE builds the portable versions where SSE2 is at hand too,
+// so that they are compiled and tested on the machines that build the rest.
+#if !defined(MORWICK_PORTABLE) && \
+    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #include <emmintrin.h>
 #define MORWICK_BYTE_SCAN_SSE2 1
 #endif
@@ -38,27 +41,11 @@ constexpr std::uint64_t OddUpTo(std::uint64_t marks) {
   return marks ^ (marks << 32);
 }
 
-// Bit i is set when an odd number of the bits i to 63 of `marks` are: the
-// same seen from the block's end.
-constexpr std::uint64_t OddFrom(std::uint64_t marks) {
-  marks ^= marks >> 1;
-  marks ^= marks >> 2;
-  marks ^= marks >> 4;
-  marks ^= marks >> 8;
-  marks ^= marks >> 16;
-  return marks ^ (marks >> 32);
-}
-
 // Whether the highest bit set in `marks` is also set in `kinds`, or `none`
 // when `marks` has no bit set: scanning forwards, whether the last bracket
 // of a block before a place opens a name.
 constexpr bool HighestIsIn(std::uint64_t marks, std::uint64_t kinds, bool none) {
   return marks != 0 ? ((kinds >> (63 - std::countl_zero(marks))) & 1) != 0 : none;
-}
-
-// The same for the lowest bit: the nearest mark seen from the block's end.
-constexpr bool LowestIsIn(std::uint64_t marks, std::uint64_t kinds, bool none) {
-  return marks != 0 ? ((kinds >> std::countr_zero(marks)) & 1) != 0 : none;
 }
 
 #ifdef MORWICK_BYTE_SCAN_SSE2

@@ -1,5 +1,4 @@
-// The engine's entry, RepairSql, with the two stages that belong to it and
-// the writer of debug lines.
+// The engine's entry, RepairSql, with the two stages that belong to it.
 #pragma once
 
 #include <cstdint>
@@ -9,41 +8,6 @@
 #include "repair_work.h"
 
 namespace morwick {
-
-// On from program start; the stages write debug lines only while it is on.
-inline bool TraceOn = true;
-
-inline constexpr int kTraceBufferSize = 500;
-
-// The line as it reaches the debug output: "KVZ-", the text (`text` then
-// `more`) without its trailing spaces, CR LF, cut to 499 characters.
-std::string TraceLine(std::string_view text, std::string_view more = {});
-void Trace(RepairHost& host, std::string_view text, std::string_view more = {});
-
-// The debug lines of a pass that writes one at each of thousands of places:
-// a fixed head, a short part that names the place, a fixed tail, then the
-// start of a text that stays as it is while the pass runs. A line is built
-// once and after that only the place's part is written into it, as long as
-// the rest of the line comes out the same.
-class PlaceTrace {
- public:
-  PlaceTrace(RepairHost& host, std::string_view head, std::string_view tail);
-
-  // `more` must begin where it began at the last call and its bytes must be
-  // unchanged; only its length may differ.
-  void Write(std::string_view place, std::string_view more);
-
- private:
-  RepairHost& host_;
-  std::string head_;
-  std::string tail_;
-  std::string text_;  // head, place and tail, as the line's text
-  std::string line_;
-  // What the last line was built from, to tell whether it can serve again.
-  const char* moreData_ = nullptr;
-  std::size_t placeSize_ = 0;
-  std::size_t moreUsed_ = 0;
-};
 
 // Repairs ClipIn into ClipOut.
 void RepairSql(RepairWork& work);

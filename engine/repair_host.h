@@ -19,6 +19,11 @@ class RepairHost {
   // the program at once.
   virtual void Stop(std::string_view text) = 0;
 
+  // Whether the host reads debug lines at all: when it does not, no stage
+  // builds one. Asked at each stage, so a host may change its mind between
+  // repairs.
+  virtual bool WantsDebugLines() const = 0;
+
   // One finished debug line, its CR LF included when it still has them.
   virtual void DebugOutput(std::string_view line) = 0;
 };

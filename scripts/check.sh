@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native build with the Qt app,
-# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, two
-# minutes of fuzzing, a short benchmark run, the Windows build under Wine
-# (also at 144 DPI), and the release packages installed and used as a user
-# would (the Debian package is removed again). Installs what is missing on
-# Debian or Ubuntu first.
+# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# engine tests with the portable byte scans, two minutes of fuzzing, a
+# short benchmark run, the Windows build under Wine (also at 144 DPI), and
+# the release packages installed and used as a user would (the Debian
+# package is removed again). Installs what is missing on Debian or Ubuntu
+# first.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -37,6 +38,11 @@ echo "== the same under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+echo "== the engine tests with the portable byte scans, as built without SSE2"
+cmake --preset portable
+cmake --build build/portable -j "$jobs" --target morwick_engine_tests
+ctest --test-dir build/portable -j "$jobs" -R '^engine\.'
 
 echo "== fuzzing whole repairs with libFuzzer under the same sanitizers (about 2 minutes)"
 tests/fuzz/run_fuzz.sh build/fuzz 120 100000

@@ -113,6 +113,8 @@ void Shell::Stop(std::string_view text) {
   ports_.clipboard.KeepAfterExit();
   std::_Exit(kAbortExitCode);
 }
+// The apps write every debug line to their debug output.
+bool Shell::WantsDebugLines() const { return true; }
 void Shell::DebugOutput(std::string_view line) { ports_.debug.Write(line); }
 
 void MORWICK(Ports ports) {

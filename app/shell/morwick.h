@@ -45,6 +45,7 @@ class Shell final : public EventHandler, private RepairHost {
  private:
   void ShowMessage(std::string_view text) override;
   void Stop(std::string_view text) override;
+  bool WantsDebugLines() const override;
   void DebugOutput(std::string_view line) override;
   // Writes `text` and says so when the clipboard would not take it.
   void Write(std::string_view text);

@@ -103,13 +103,11 @@ TEST(ByteSetTest, PairsAreFoundOnlyWhereBothBytesStand) {
   EXPECT_EQ(found, (std::vector<std::size_t>{1, 9, 16, 39}));
 }
 
-TEST(ByteSetTest, OddCountsOfMarksUpToAndFromEachBit) {
+TEST(ByteSetTest, OddCountsOfMarksUpToEachBit) {
   constexpr std::uint64_t kMarks = (std::uint64_t{1} << 63) | (std::uint64_t{1} << 40) | 0b1001;
   for (unsigned i = 0; i < 64; ++i) {
     const std::uint64_t upTo = i == 63 ? kMarks : kMarks & ((std::uint64_t{2} << i) - 1);
-    const std::uint64_t from = kMarks >> i;
     EXPECT_EQ((OddUpTo(kMarks) >> i) & 1, static_cast<std::uint64_t>(std::popcount(upTo) & 1)) << i;
-    EXPECT_EQ((OddFrom(kMarks) >> i) & 1, static_cast<std::uint64_t>(std::popcount(from) & 1)) << i;
   }
 }
 

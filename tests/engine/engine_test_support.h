@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/pipeline.h"
+#include "engine/trace.h"
 
 namespace morwick::test {
 
@@ -18,7 +19,10 @@ class RecordingHost : public RepairHost {
  public:
   void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
   void Stop(std::string_view text) override { stops.emplace_back(text); }
+  bool WantsDebugLines() const override { return wantsDebugLines; }
   void DebugOutput(std::string_view line) override { debugLines.emplace_back(line); }
+
+  bool wantsDebugLines = true;
 
   std::vector<std::string> messages;
   std::vector<std::string> stops;

@@ -246,8 +246,8 @@ TEST_F(WrapLinesTest, LongestRunBoundsWhatAPassCounts) {
     EXPECT_EQ(Out(), c.text);
   }
 
-  // Long texts are judged a block at a time; a plain walk from the right
-  // must agree.
+  // The survey stops only at the characters it judges; a plain walk from
+  // the right, a character at a time, must agree.
   const auto plainWalk = [](std::string_view text) {
     if (text.find('"') != std::string_view::npos) return text.size();
     bool quoted = false;
@@ -272,8 +272,8 @@ TEST_F(WrapLinesTest, LongestRunBoundsWhatAPassCounts) {
 }
 
 // A comma pass can break only at a comma where no earlier pass began a
-// line, and the survey must see one wherever it stands against the blocks
-// it reads, and see none where a line was begun before each.
+// line, and the survey must see one wherever it stands, and see none where
+// a line was begun before each.
 TEST_F(WrapLinesTest, TheSurveySeesALoneCommaWhereverItStands) {
   for (std::size_t at = 0; at < 200; ++at) {
     std::string text(200, 'x');
@@ -290,8 +290,9 @@ TEST_F(WrapLinesTest, TheSurveySeesALoneCommaWhereverItStands) {
   }
 }
 
-// The stage passes whole blocks where no break can go; a plain walk from
-// the right, a character at a time, must agree with it on every pass.
+// The stage goes from stop to stop, passing runs where no break can go; a
+// plain walk from the right, a character at a time, must agree with it on
+// every pass.
 TEST_F(WrapLinesTest, AgreesWithAPlainWalkOnMixedTexts) {
   struct Pass {
     std::string_view token;
@@ -340,8 +341,10 @@ TEST_F(WrapLinesTest, AgreesWithAPlainWalkOnMixedTexts) {
     for (std::size_t pos : breaks) text.insert(pos - 1, "\n\t");
     return text;
   };
-  constexpr Pass kPasses[] = {{", ", 1}, {",", 0}, {" OR ", 3}, {" AND ", 4}, {" ", 0}};
-  MixedTexts texts({"ab", "cd", "ef", " "}, {" or ", " AND ", "\n", "\n\t", "(", ")", ", ", ","}, 600, 8);
+  // The last, a token that begins with a letter, stops the walk at either
+  // case of it.
+  constexpr Pass kPasses[] = {{", ", 1}, {",", 0}, {" OR ", 3}, {" AND ", 4}, {" ", 0}, {"AND ", 3}};
+  MixedTexts texts({"ab", "cd", "ef", " "}, {" or ", " AND ", " and ", "\n", "\n\t", "(", ")", ", ", ","}, 600, 8);
   for (int n = 0; n < 300; ++n) {
     const std::string original = texts.Next(n);
     for (const int limit : {8, 20, 80, 120}) {

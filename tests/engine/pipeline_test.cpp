@@ -247,5 +247,29 @@ TEST_F(RepairTest, LongLinesAreWrappedAndTraced) {
                                       "KVZ-FixCnt=0\r\n"}));
 }
 
+// A host that reads no debug lines is written none, and the repair is the
+// same as for one that reads them: on a call that only counts its dropped
+// breaks, one wrapped many times, and one whose literal loses its breaks.
+TEST_F(RepairTest, AHostThatWantsNoDebugLinesIsWrittenNone) {
+  std::string columns;
+  for (int i = 0; i < 40; ++i) columns += (i ? ", column_" : "column_") + std::to_string(i);
+  const std::string clips[] = {
+      "exec p @h output,N'@P1 int',N'SELECT a FROM t WHERE a = @P1',5\r\n",
+      "SELECT " + columns + " FROM t WHERE x = 1 OR y = 2 AND z = 3",
+      "SELECT 'line1\r\nline2' AS [my\ncol] FROM t",
+  };
+  for (const std::string& clip : clips) {
+    SCOPED_TRACE(clip);
+    host.wantsDebugLines = true;
+    host.debugLines.clear();
+    const std::string traced = Repair(clip);
+    EXPECT_FALSE(host.debugLines.empty());
+    host.wantsDebugLines = false;
+    host.debugLines.clear();
+    EXPECT_EQ(Repair(clip), traced);
+    EXPECT_TRUE(host.debugLines.empty());
+  }
+}
+
 }  // namespace
 }  // namespace morwick::test

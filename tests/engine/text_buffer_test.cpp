@@ -389,5 +389,19 @@ TEST(TraceTest, APlaceTraceWritesTheLinesThatTraceWould) {
   }
 }
 
+TEST(TraceTest, AHostThatWantsNoDebugLinesIsWrittenNone) {
+  RecordingHost host;
+  host.wantsDebugLines = false;
+  Trace(host, "FixCnt=0");
+  PlaceTrace trace(host, "H=", " Sub=");
+  EXPECT_FALSE(trace.On());
+  trace.Write("1", "SELECT a");
+  EXPECT_TRUE(host.debugLines.empty());
+
+  host.wantsDebugLines = true;
+  Trace(host, "FixCnt=0");
+  EXPECT_EQ(host.debugLines, std::vector<std::string>{"KVZ-FixCnt=0\r\n"});
+}
+
 }  // namespace
 }  // namespace morwick::test

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/pipeline.h"
+#include "engine/trace.h"
 
 namespace morwick::fuzz {
 namespace {
@@ -63,6 +64,7 @@ class CheckingHost : public RepairHost {
  public:
   void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
   void Stop(std::string_view text) override { stops.emplace_back(text); }  // Ignore
+  bool WantsDebugLines() const override { return true; }
   void DebugOutput(std::string_view line) override {
     if (line.size() > kLongestDebugLine) {
       longDebugLine = true;
