@@ -12,8 +12,8 @@
 #include "layout.h"
 #include "log_reader.h"
 #include "parm_parse.h"
-#include "substitute.h"
 #include "sql_lex.h"
+#include "substitute.h"
 #include "substitute_names.h"
 
 namespace morwick {
