@@ -4,10 +4,12 @@
 #include <array>
 #include <span>
 
+#include "sql_lex.h"
+
 namespace morwick {
 namespace {
 
-constexpr std::size_t kNone = std::string_view::npos;
+using lex::kNone;
 
 // `word` stands at `at`, letter case ignored.
 bool WordAt(std::string_view text, std::size_t at, std::string_view word) {
@@ -20,51 +22,18 @@ bool StandsAlone(std::string_view text, std::size_t at, std::size_t length) {
   return at + length >= text.size() || !IsNameCharacter(text[at + length]);
 }
 
-// Blanks, `--` comments up to the line end and `/* */` comments (not nested;
-// an unclosed one runs to the end) stand between tokens.
-std::size_t SkipBlanksAndComments(std::string_view text, std::size_t i) {
-  while (i < text.size()) {
-    if (IsBlank(text[i])) {
-      ++i;
-    } else if (text.compare(i, 2, "--") == 0) {
-      const std::size_t eol = text.find_first_of("\r\n", i + 2);
-      i = eol == kNone ? text.size() : eol;
-    } else if (text.compare(i, 2, "/*") == 0) {
-      const std::size_t close = text.find("*/", i + 2);
-      i = close == kNone ? text.size() : close + 2;
-    } else {
-      break;
-    }
-  }
-  return i;
-}
-
+// A comment opens at `i`, which ends a bare word.
 bool CommentAt(std::string_view text, std::size_t i) {
   return text.compare(i, 2, "--") == 0 || text.compare(i, 2, "/*") == 0;
-}
-
-std::size_t NameEnd(std::string_view text, std::size_t i) {
-  while (i < text.size() && IsNameCharacter(text[i])) ++i;
-  return i;
-}
-
-// The end of the literal whose opening quote is at `quote`, or npos when it
-// has no closing quote; '' stands for a quote inside it.
-std::size_t LiteralEnd(std::string_view text, std::size_t quote) {
-  for (std::size_t i = quote + 1;; i += 2) {
-    i = text.find('\'', i);
-    if (i == kNone) return kNone;
-    if (i + 1 >= text.size() || text[i + 1] != '\'') return i + 1;
-  }
 }
 
 // Reads one value at `i`; false when none can be read there.
 bool ReadValue(std::string_view text, std::size_t& i, CallArgument& arg) {
   if (i >= text.size()) return false;
   const char c = text[i];
-  const bool prefixed = (c == 'N' || c == 'n') && i + 1 < text.size() && text[i + 1] == '\'';
+  const bool prefixed = lex::OpensPrefixedLiteral(text, i);
   if (c == '\'' || prefixed) {
-    const std::size_t end = LiteralEnd(text, prefixed ? i + 1 : i);
+    const std::size_t end = lex::LiteralEnd(text, prefixed ? i + 1 : i);
     if (end == kNone) return false;
     arg.kind = CallArgument::Kind::kLiteral;
     arg.value = text.substr(i, end - i);
@@ -72,13 +41,13 @@ bool ReadValue(std::string_view text, std::size_t& i, CallArgument& arg) {
     return true;
   }
   if (c == '@') {
-    const std::size_t end = NameEnd(text, i + 1);
+    const std::size_t end = lex::NameEnd(text, i + 1);
     if (end == i + 1) return false;
     arg.kind = CallArgument::Kind::kVariable;
     arg.value = text.substr(i, end - i);
     i = end;
     // An OUTPUT marker belongs to the variable before it.
-    const std::size_t next = SkipBlanksAndComments(text, i);
+    const std::size_t next = lex::SkipBlanksAndComments(text, i);
     for (std::string_view marker : {std::string_view("OUTPUT"), std::string_view("OUT")}) {
       if (WordAt(text, next, marker) && StandsAlone(text, next, marker.size())) {
         i = next + marker.size();
@@ -262,7 +231,7 @@ std::string_view VariableOfLine(std::string_view line) {
   std::size_t at = i + keyword;
   while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
   if (at == i + keyword || at >= line.size() || line[at] != '@') return {};
-  const std::size_t end = NameEnd(line, at + 1);
+  const std::size_t end = lex::NameEnd(line, at + 1);
   return line.substr(at + 1, end - at - 1);
 }
 
@@ -272,38 +241,22 @@ std::string_view VariableOfLine(std::string_view line) {
 // not wholly before it and is never taken.
 void CollectVariableLines(std::string_view text, std::size_t callAt, const std::vector<std::string_view>& variables,
                           std::vector<VariableLine>& lines) {
+  // A -- comment does not hide the line end that closes it; quoted names
+  // play no part, as the lines were always read without them.
+  lex::CodeScan scan(text, lex::kLiterals | lex::kLineComments | lex::kBlockComments);
   std::size_t lineStart = 0;
-  bool inLiteral = false;
-  bool inBlock = false;
-  for (std::size_t i = 0; i < callAt;) {
-    const char c = text[i];
-    if (inLiteral) {
-      // A doubled quote leaves the literal and enters it again.
-      inLiteral = c != '\'';
+  for (std::size_t i = text.find_first_of("\r\n"); i < callAt; i = text.find_first_of("\r\n", i)) {
+    if (!scan.InCode(i)) {
       ++i;
-    } else if (inBlock) {
-      inBlock = text.compare(i, 2, "*/") != 0;
-      i += inBlock ? 1 : 2;
-    } else if (c == '\'') {
-      inLiteral = true;
-      ++i;
-    } else if (text.compare(i, 2, "--") == 0) {
-      const std::size_t eol = text.find_first_of("\r\n", i);
-      i = eol == kNone ? text.size() : eol;
-    } else if (text.compare(i, 2, "/*") == 0) {
-      inBlock = true;
-      i += 2;
-    } else if (c == '\r' || c == '\n') {
-      const std::string_view line = text.substr(lineStart, i - lineStart);
-      const std::string_view variable = VariableOfLine(line);
-      if (!variable.empty() && std::binary_search(variables.begin(), variables.end(), variable, LessIgnoringCase)) {
-        lines.push_back({variable, line});
-      }
-      i += c == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
-      lineStart = i;
-    } else {
-      ++i;
+      continue;
     }
+    const std::string_view line = text.substr(lineStart, i - lineStart);
+    const std::string_view variable = VariableOfLine(line);
+    if (!variable.empty() && std::binary_search(variables.begin(), variables.end(), variable, LessIgnoringCase)) {
+      lines.push_back({variable, line});
+    }
+    i += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+    lineStart = i;
   }
 }
 
@@ -314,20 +267,20 @@ std::vector<CallArgument> ReadCallArguments(std::string_view text, std::size_t f
   std::size_t i = from;
   std::size_t lastEnd = from;
   for (;;) {
-    i = SkipBlanksAndComments(text, i);
+    i = lex::SkipBlanksAndComments(text, i);
     CallArgument arg;
     if (i < text.size() && text[i] == '@') {
-      const std::size_t nameEnd = NameEnd(text, i + 1);
-      const std::size_t equals = SkipBlanksAndComments(text, nameEnd);
+      const std::size_t nameEnd = lex::NameEnd(text, i + 1);
+      const std::size_t equals = lex::SkipBlanksAndComments(text, nameEnd);
       if (nameEnd > i + 1 && equals < text.size() && text[equals] == '=') {
         arg.name = text.substr(i + 1, nameEnd - i - 1);
-        i = SkipBlanksAndComments(text, equals + 1);
+        i = lex::SkipBlanksAndComments(text, equals + 1);
       }
     }
     if (!ReadValue(text, i, arg)) break;
     args.push_back(arg);
     lastEnd = i;
-    i = SkipBlanksAndComments(text, i);
+    i = lex::SkipBlanksAndComments(text, i);
     if (i >= text.size() || text[i] != ',') break;
     ++i;
   }
@@ -362,7 +315,7 @@ std::vector<std::string_view> DeclaredNames(std::string_view list) {
       std::size_t p = pieceStart;
       while (p < i && IsBlank(list[p])) ++p;
       if (p + 1 < i && list[p] == '@' && IsNameCharacter(list[p + 1])) {
-        names.push_back(list.substr(p + 1, NameEnd(list, p + 1) - p - 1));
+        names.push_back(list.substr(p + 1, lex::NameEnd(list, p + 1) - p - 1));
       }
       pieceStart = i + 1;
     }

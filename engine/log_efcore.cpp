@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "log_reader.h"
+#include "sql_lex.h"
 
 namespace morwick {
 namespace {
@@ -22,8 +23,7 @@ struct Item {
 // @name= at `at`; returns the offset just after the "=", or npos.
 std::size_t AfterName(std::string_view text, std::size_t at) {
   if (at >= text.size() || text[at] != '@') return kNone;
-  std::size_t i = at + 1;
-  while (i < text.size() && IsNameCharacter(text[i])) ++i;
+  const std::size_t i = lex::NameEnd(text, at + 1);
   return i > at + 1 && i < text.size() && text[i] == '=' ? i + 1 : kNone;
 }
 

@@ -12,6 +12,7 @@
 #include "layout.h"
 #include "log_reader.h"
 #include "parm_parse.h"
+#include "sql_lex.h"
 #include "substitute.h"
 #include "substitute_names.h"
 
@@ -44,19 +45,17 @@ constexpr std::array<WrapPass, 5> kWrapPasses = {{
     {" ", 0, 120},
 }};
 
-bool IsNameChar(char c) {
+// Narrower than a name's characters (ascii.h): no #, $ or byte from 128 on.
+bool IsLetterDigitOrUnderscore(char c) {
   return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
-// True when `c` occurs in `text` outside single quotes.
+// True when `c` occurs in `text` outside single quotes. The parameter part
+// has always been read knowing literals alone: a " or a -- there is data.
 bool OccursUnquoted(std::string_view text, char c) {
-  bool inQuote = false;
-  for (char t : text) {
-    if (t == '\'') {
-      inQuote = !inQuote;
-    } else if (t == c && !inQuote) {
-      return true;
-    }
+  lex::CodeScan scan(text, lex::kLiterals);
+  for (std::size_t at = text.find(c); at != std::string_view::npos; at = text.find(c, at + 1)) {
+    if (scan.InCode(at)) return true;
   }
   return false;
 }
@@ -297,26 +296,24 @@ void RepairBoundStatement(RepairWork& work, std::string_view statement, ReadFrom
 
 void ExtractStatement(RepairWork& w) {
   const int opening = w.Pos;
+  // The literal is sought from its opening quote, the character after the N.
+  const std::size_t literalEnd = lex::LiteralEnd(w.ClipOut.Slice(opening + 1, w.TextLen), 0);
   w.ClipOut.Store(w.ClipOut.Slice(opening + 2, w.TextLen));
   w.TextLen = w.ClipOut.TextLen();
-
-  // The literal ends at the first quote that is not doubled.
-  const std::string_view text = w.ClipOut.Slice(1, w.TextLen);
-  for (std::size_t at = text.find('\''); at != std::string_view::npos; at = text.find('\'', at + 2)) {
-    w.Pos = static_cast<int>(at) + 1;
-    if (at + 1 == text.size()) {
-      // The closing quote ends the text: there is no parameter part.
-      w.ClipOut.Store(text.substr(0, at));
-      return;
-    }
-    if (text[at + 1] != '\'') {
-      w.ParmText.Store(text.substr(at + 1));
-      w.ClipOut.Store(text.substr(0, at));
-      return;
-    }
+  if (literalEnd == lex::kNone) {
+    // No closing quote: the statement runs to the end of the text.
+    w.Pos = w.TextLen + 1;
+    return;
   }
-  w.Pos = w.TextLen + 1;
-  // No closing quote: the statement runs to the end of the text.
+
+  // The closing quote, counted in the statement, which begins after the
+  // opening one; Pos is where it stood.
+  const std::string_view text = w.ClipOut.Slice(1, w.TextLen);
+  const std::size_t close = literalEnd - 2;
+  w.Pos = static_cast<int>(close) + 1;
+  // A closing quote that ends the text leaves no parameter part.
+  if (close + 1 < text.size()) w.ParmText.Store(text.substr(close + 1));
+  w.ClipOut.Store(text.substr(0, close));
 }
 
 void CollapseQuotes(RepairWork& work) {
@@ -348,21 +345,17 @@ void CollapseQuotes(RepairWork& work) {
 
 void DropSpacesAfterSeparators(RepairWork& work) {
   const std::string_view text = work.ParmText.Text();
-  // Only quotes and separators matter; the scan passes the rest at once and
-  // copies only once a space has to go.
-  static const ByteSet kMarks{'\'', ',', '='};
+  // Only separators outside literals matter; the scan passes the rest at
+  // once and copies only once a space has to go. Literals alone are known,
+  // as in OccursUnquoted.
+  static const ByteSet kSeparators{',', '='};
+  lex::CodeScan scan(text, lex::kLiterals);
   std::string& out = work.Scratch.text;
   out.clear();
   std::size_t kept = 0;  // what lies before this is in `out` already
-  bool inQuote = false;
-  for (std::size_t i = kMarks.FindFirst(text, 0, text.size()); i != ByteSet::npos;
-       i = kMarks.FindFirst(text, i, text.size())) {
-    const char c = text[i++];
-    if (c == '\'') {
-      inQuote = !inQuote;
-      continue;
-    }
-    if (inQuote) continue;
+  for (std::size_t i = kSeparators.FindFirst(text, 0, text.size()); i != ByteSet::npos;
+       i = kSeparators.FindFirst(text, i, text.size())) {
+    if (!scan.InCode(i++)) continue;
     std::size_t spaces = i;
     while (spaces < text.size() && text[spaces] == ' ') ++spaces;
     if (spaces != i) {
@@ -388,20 +381,18 @@ void DropDeclarationList(RepairWork& work) {
   if (i >= text.size() || text[i] != '@') return;
   ++i;
   const std::size_t nameStart = i;
-  while (i < text.size() && IsNameChar(text[i])) ++i;
+  // Not lex::NameEnd: the first name has always been read as letters, digits
+  // and _ only, and a list such as N'@P#1 int' stays in place. Taking the
+  // wider rule would drop lists that the output has always kept.
+  while (i < text.size() && IsLetterDigitOrUnderscore(text[i])) ++i;
   if (i == nameStart || i >= text.size() || text[i] != ' ') return;
 
-  // The argument runs to the next comma outside quotes; the commas on either
-  // side stay, so the list keeps its shape.
-  bool inQuote = false;
-  std::size_t end = 1;
-  for (; end < text.size(); ++end) {
-    if (text[end] == '\'') {
-      inQuote = !inQuote;
-    } else if (text[end] == ',' && !inQuote) {
-      break;
-    }
-  }
+  // The argument runs to the next comma outside literals; the commas on
+  // either side stay, so the list keeps its shape.
+  lex::CodeScan scan(text, lex::kLiterals);
+  std::size_t end = text.find(',', 1);
+  while (end != std::string_view::npos && !scan.InCode(end)) end = text.find(',', end + 1);
+  if (end == std::string_view::npos) end = text.size();
   std::string& out = work.Scratch.text;
   out.assign(1, text.front()).append(text.substr(end));
   work.ParmText.Store(out);

@@ -150,6 +150,17 @@ std::size_t SkipBlanksAndComments(std::string_view text, std::size_t i) {
 }
 
 Region NextRegion(std::string_view text, std::size_t from, Constructs constructs) {
+  // Literals alone, the rule of a call's statement and its parameter part:
+  // memchr finds the next quote of a long statement without one at several
+  // times the speed of the table, which keeps a 1 MB call with its only
+  // placeholder at the end as fast as when the substitution sought quotes
+  // itself.
+  if (constructs == kLiterals) {
+    const std::size_t quote = text.find('\'', from);
+    if (quote == kNone) return {};
+    const std::size_t end = LiteralEnd(text, quote);
+    return {quote, end == kNone ? text.size() : end, Inside::kLiteral};
+  }
   Region out;
   for (std::size_t i = from; i < text.size(); ++i) {
     if ((kOpens[static_cast<unsigned char>(text[i])] & constructs) != 0 && OpenRegion(text, i, constructs, out)) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "byte_scan.h"
+#include "sql_lex.h"
 #include "substitute.h"
 
 namespace morwick {
@@ -20,60 +21,25 @@ struct Found {
   int ordinal = 0;
 };
 
-// Tells, character by character, whether the scan stands where no
-// placeholder may be.
-class InsideScan {
- public:
-  explicit InsideScan(QuotedBy rule) : rule_(rule) {}
-
-  // Feeds the character at `i`; true when it lies inside.
-  bool Step(std::string_view text, std::size_t i) {
-    const char c = text[i];
-    if (rule_ == QuotedBy::kOddQuoteCount) {
-      const bool inside = inQuote_;
-      if (c == '\'') inQuote_ = !inQuote_;
-      return inside;
-    }
-    if (inComment_) {
-      if (c == '\r' || c == '\n') inComment_ = false;
-      return true;
-    }
-    if (inQuote_) {
-      if (c == '\'') inQuote_ = false;
-      return true;
-    }
-    if (inDoubleQuote_) {
-      if (c == '"') inDoubleQuote_ = false;
-      return true;
-    }
-    if (c == '\'') {
-      inQuote_ = true;
-    } else if (c == '"') {
-      inDoubleQuote_ = true;
-    } else if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
-      inComment_ = true;
-      return true;
-    }
-    return false;
+// What a placeholder may not stand inside. A call's statement has always
+// been read knowing only literals; a log's knows double-quoted names and --
+// comments as well, but no [names] or /* */ comments, so a placeholder in
+// those is still replaced, as it always was.
+lex::Constructs Hiding(QuotedBy rule) {
+  switch (rule) {
+    case QuotedBy::kOddQuoteCount:
+      return lex::kLiterals;
+    case QuotedBy::kQuotesNamesAndComments:
+      return lex::kLiterals | lex::kDoubleQuotedNames | lex::kLineComments;
   }
+  return lex::kLiterals;
+}
 
- private:
-  QuotedBy rule_;
-  bool inQuote_ = false;
-  bool inDoubleQuote_ = false;
-  bool inComment_ = false;
-};
-
-// The characters at which the scan must look: those that change what it
-// is inside, and those that may begin a placeholder. Every other character
-// is passed over without a look.
-ByteSet Stops(PlaceholderForm form, QuotedBy rule) {
+// The characters that may begin a placeholder: every other character is
+// passed over without a look.
+ByteSet Stops(PlaceholderForm form) {
   ByteSet stops;
   const auto stop = [&](char c) { stops.Add(c); };
-  stop('\'');
-  if (rule == QuotedBy::kQuotesNamesAndComments) {
-    for (char c : {'"', '-', '\r', '\n'}) stop(c);
-  }
   switch (form) {
     case PlaceholderForm::kAtName:
       stop('@');
@@ -91,11 +57,7 @@ ByteSet Stops(PlaceholderForm form, QuotedBy rule) {
   return stops;
 }
 
-std::size_t NameRun(std::string_view text, std::size_t i) {
-  std::size_t end = i;
-  while (end < text.size() && IsNameCharacter(text[end])) ++end;
-  return end - i;
-}
+std::size_t NameRun(std::string_view text, std::size_t i) { return lex::NameEnd(text, i) - i; }
 
 // The placeholder that begins at `i`, if one does; `ordinal` counts the
 // question marks met so far.
@@ -163,8 +125,8 @@ void SubstituteNames(RepairWork& work) {
   std::size_t from = 0;  // what lies before this is written or kept
   std::size_t kept = 0;  // the text before this stays where it is
   std::vector<Found> missing;
-  const ByteSet stops = Stops(bound.Form(), bound.Quoted());
-  InsideScan inside(bound.Quoted());
+  const ByteSet stops = Stops(bound.Form());
+  lex::CodeScan scan(text, Hiding(bound.Quoted()));
   std::string ordinalKey;
   int ordinal = 0;
   // The layout's line breaks move by what the values put in to their left
@@ -182,7 +144,7 @@ void SubstituteNames(RepairWork& work) {
     i = stops.FindFirst(text, i, text.size());
     if (i == ByteSet::npos) break;
     Found f{};
-    if (inside.Step(text, i) || !ReadAt(text, i, bound.Form(), ordinal, f)) {
+    if (!scan.InCode(i) || !ReadAt(text, i, bound.Form(), ordinal, f)) {
       ++i;
       continue;
     }
@@ -193,7 +155,6 @@ void SubstituteNames(RepairWork& work) {
       ++i;
       continue;
     }
-    for (std::size_t k = i + 1; k < i + f.length; ++k) inside.Step(text, k);
     i += f.length;
     if (lookup == BoundValues::Lookup::kMissing) {
       missing.push_back(f);

@@ -69,6 +69,10 @@ TEST_F(RepairTest, WholeRepairs) {
        "UPDATE [Users] SET [Email] = 'ann@example.com'\nWHERE [Id] = 12;"},
       {"a declaration list before the values",
        "exec sp_executesql N'SELECT a FROM t WHERE id = @P1',N'@P1 int',5", "SELECT a\nFROM t\nWHERE id = 5"},
+      {"a first declared name of letters, digits and _ only: with a # the list is a value",
+       "exec x N'SELECT a FROM t WHERE id = @P1',N'@P#1 int',5", "SELECT a\nFROM t\nWHERE id = N'@P#1 int'"},
+      {"a comma inside a literal of the declaration list",
+       "exec x N'SELECT a FROM t WHERE id = @P1',N'@P1 varchar(8)=''a,b''',5", "SELECT a\nFROM t\nWHERE id = 5"},
       {"a declaration list of several names",
        "exec sp_executesql N'SELECT a FROM t WHERE id = @P1 AND b = @P2',n'@P1 int,@P2 decimal(10,2)',4,19.99\r\n",
        "SELECT a\nFROM t\nWHERE id = 4 AND b = 19.99"},
@@ -103,6 +107,32 @@ TEST_F(RepairTest, ExtractionKeepsQuotesDoubledForTheNextStep) {
   EXPECT_EQ(work->ParmText.Text(), ",5,N'b'");
   CollapseQuotes(*work);
   EXPECT_EQ(Out(), "SELECT 'a' FROM t");
+}
+
+TEST_F(RepairTest, ExtractionEndsAtTheFirstQuoteNotDoubled) {
+  struct Case {
+    const char* name;
+    std::string clip;  // the statement's N stands first
+    std::string statement;
+    std::string parms;
+    int pos;  // where the closing quote stood in the statement, or past its end
+  };
+  const Case cases[] = {
+      {"a parameter part after the quote", "N'SELECT a' ,5", "SELECT a", " ,5", 9},
+      {"doubled quotes, then the closing one ending the text", "N'SELECT ''a'''", "SELECT ''a''", "", 13},
+      {"no closing quote after a doubled one", "N'SELECT a ''", "SELECT a ''", "", 12},
+      {"no quote at all", "N'SELECT a", "SELECT a", "", 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetStatement(c.clip);
+    SetParmText({});
+    work->Pos = 1;
+    ExtractStatement(*work);
+    EXPECT_EQ(Out(), c.statement);
+    EXPECT_EQ(work->ParmText.Text(), c.parms);
+    EXPECT_EQ(work->Pos, c.pos);
+  }
 }
 
 TEST_F(RepairTest, CollapseQuotesPairsFromTheRightOfEachRun) {

@@ -168,6 +168,8 @@ TEST(SqlLexTest, TellsWhatEachPositionStandsInside) {
       {"a placeholder opens nothing", kPostgres, "$1 $2", "....."},
       {"unclosed dollar string", kPostgres, "$q$ x", "$$$$$"},
       {"only literals, as an older rule", lex::kLiterals, "\"'\" -- 'a", ".'''''''."},
+      {"only literals: a doubled quote, then one unclosed", lex::kLiterals, "a'b''c' 'd", ".''''''.''"},
+      {"only literals: none at all", lex::kLiterals, "[a] -- b", "........"},
       {"literals and line comments", lex::kLiterals | lex::kLineComments, "[x] -- 'a\n'b'", "....-----.'''"},
   };
   for (const Case& c : cases) {
