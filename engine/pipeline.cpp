@@ -212,10 +212,6 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The roads through a repair; each answers how it ended, as far as it knows
 // without the messages.
 RepairStatus Repair(RepairWork& work) {
