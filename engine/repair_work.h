@@ -278,6 +278,9 @@ struct RepairWork {
 
   // The parameter parsers' quote state, read again when the text runs out.
   bool InQuote = false;
+  // A 1-based position handed on: where the statement literal opens, for
+  // ExtractStatement, and the parameter parsers' place. Other stages set it
+  // on their way out, but nothing reads what they leave.
   std::int32_t Pos = 0;
   std::int32_t TextLen = 0;  // may run ahead of ClipOut's text, never behind
 
