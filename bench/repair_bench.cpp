@@ -26,8 +26,8 @@ void RunRepair(benchmark::State& state, const std::string& clip) {
   auto work = std::make_unique<morwick::RepairWork>(host);
   (void)work->ClipIn.Store(clip);
   for (auto _ : state) {
-    morwick::RepairSql(*work);
-    benchmark::DoNotOptimize(work->ClipOut.View().data());
+    const morwick::RepairOutcome outcome = morwick::RepairSql(*work);
+    benchmark::DoNotOptimize(outcome.text.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(clip.size()));
   state.SetComplexityN(static_cast<std::int64_t>(clip.size()));

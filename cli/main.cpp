@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kExitStopped = 1;  // a value is missing: a stop message answered with Ignore, or a log hid them
+constexpr int kExitIncomplete = 1;  // a value is missing, or the log or the capture does not show them
 constexpr int kExitUsage = 64;
 constexpr int kExitNoInput = 66;
 constexpr int kExitCannotWrite = 74;  // standard output did not take it all
@@ -88,10 +88,9 @@ class FilterHost : public morwick::RepairHost {
     Write(stderr, "\n");
   }
 
-  // There is nobody to ask: a filter answers Ignore and says so in its exit
-  // status, so a script never mistakes the result for a complete repair.
+  // There is nobody to ask: a filter answers Ignore, and the repair's
+  // outcome says so in the exit status.
   void Stop(std::string_view text) override {
-    stopped_ = true;
     Write(stderr, text);
     Write(stderr, "\n");
   }
@@ -104,11 +103,8 @@ class FilterHost : public morwick::RepairHost {
     if (line.empty() || line.back() != '\n') Write(stderr, "\n");
   }
 
-  bool Stopped() const { return stopped_; }
-
  private:
   bool trace_;
-  bool stopped_ = false;
 };
 
 // Returns 0, or the error that stopped the reading.
@@ -119,6 +115,21 @@ int ReadAll(std::FILE* from, std::string& into) {
   while ((got = std::fread(chunk, 1, sizeof chunk, from)) > 0) into.append(chunk, got);
   if (!std::ferror(from)) return 0;
   return errno != 0 ? errno : EIO;
+}
+
+// The exit status for each way a repair can end: a result with a value
+// missing, asked about or not shown by the log or the capture, is
+// incomplete, so a script never mistakes it for a whole repair.
+int ExitStatus(morwick::RepairStatus status) {
+  switch (status) {
+    case morwick::RepairStatus::kRepaired:
+    case morwick::RepairStatus::kNothingToFix:
+      return 0;
+    case morwick::RepairStatus::kValueMissing:
+    case morwick::RepairStatus::kValuesHidden:
+      return kExitIncomplete;
+  }
+  return kExitIncomplete;
 }
 
 }  // namespace
@@ -189,10 +200,8 @@ int main(int argc, char** argv) {
   // The work record holds its own copy; a large input need not be held twice
   // while it is repaired.
   std::string().swap(input);
-  morwick::RepairSql(*work);
+  const morwick::RepairOutcome outcome = morwick::RepairSql(*work);
 
-  out.Put(work->ClipOut.Text());
-  // A value that could not go in, asked about or not shown by the log or
-  // the capture, makes the result incomplete.
-  return Finish(out, host.Stopped() || work->ValuesHidden ? kExitStopped : 0);
+  out.Put(outcome.text);
+  return Finish(out, ExitStatus(outcome.status));
 }

@@ -300,7 +300,7 @@ void WrapLines(RepairWork& work) {
   const std::string_view clippedFor = Clipped(searchFor);
   const bool commaOrSpace = clippedFor.empty() || clippedFor == ",";
   const TokenMatch token(searchFor, work.SearchTail);
-  const int lineLimit = work.LineLimit;
+  const int shortestRun = work.ShortestRunToBreak;
   const std::string_view text = work.ClipOut.Slice(1, work.TextLen);
 
   // A long line breaks thousands of times, each with its debug line, and
@@ -330,7 +330,7 @@ void WrapLines(RepairWork& work) {
   bool inQuote = false;
   bool inDoubleQuote = false;
   bool inBracket = false;
-  // A byte, as the record keeps it: past 255 open groups it wraps.
+  // A byte, as it has always been: past 255 open groups it wraps.
   std::uint8_t parenDepth = 0;
   int runLen = 0;  // from here to the line feed or the break to the right
 
@@ -367,16 +367,12 @@ void WrapLines(RepairWork& work) {
       --parenDepth;
     }
     if (parenDepth > 0 && commaOrSpace) continue;
-    if (runLen < lineLimit || pos <= 3 || !token.At(work.ClipOut, pos)) continue;
+    if (runLen < shortestRun || pos <= 3 || !token.At(work.ClipOut, pos)) continue;
     // A match where an earlier pass already began a line only ends the
     // line that the line feed just before it ends anyway.
     if (!BegunAt(text, pos)) breakBefore(pos);
     runLen = 0;
   }
-  work.InQuote = inQuote;
-  work.InDoubleQuote = inDoubleQuote;
-  work.InBracket = inBracket;
-  work.ParenDepth = parenDepth;
   work.Pos = 0;
   work.Breaks.Track(work.ClipOut);
   if (breaks.empty()) return;
@@ -427,9 +423,6 @@ WrapSurvey SurveyWrap(std::string_view text, QuoteMarks marks) {
 
 void DropQuotedBreaks(RepairWork& work) {
   work.TextLen = work.ClipOut.TextLen();
-  work.InQuote = false;
-  work.InDoubleQuote = false;
-  work.InBracket = false;
   int undone = 0;
   LayoutBreaks& record = work.Breaks;
   std::vector<LayoutBreaks::Break>& noted = record.List();

@@ -22,11 +22,14 @@ QuoteMarks QuoteMarksIn(std::string_view text);
 // `marks` are the text's.
 std::uint32_t BreakClauses(RepairWork& work, const CaseBlindSearches& tokens, std::size_t breaking,
                            QuoteMarks marks);
+// Breaks ClipOut's lines before matches of SearchFor (its first
+// SearchTail + 1 characters) where the run from the match to the next line
+// break is at least ShortestRunToBreak characters long.
 void WrapLines(RepairWork& work);
 // What the wrap passes still to run can do to a text, told in one pass
 // over it. `longest` is the longest run of characters WrapLines can count
-// before a line break ends it: no pass whose line limit lies above it can
-// break. `commaMayBreak` is false when every comma stands where an earlier
+// before a line break ends it: no pass whose shortest run to a break lies
+// above it can break. `commaMayBreak` is false when every comma stands where an earlier
 // pass began a line: then no pass whose token begins with a comma can
 // break. `marks` are the text's.
 struct WrapSurvey {

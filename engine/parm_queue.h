@@ -29,11 +29,13 @@ class ParmQueue {
   ParmEntry& Buffer() { return buffer_; }
   const ParmEntry& Buffer() const { return buffer_; }
 
-  void Empty() {
+  // Takes every entry out of the queue; the buffer keeps what it holds.
+  void RemoveAll() {
     entries_.clear();
     chars_.clear();
   }
-  void Clear() {
+  // Sets the buffer to number 0 and no text; the entries stay.
+  void ClearBuffer() {
     buffer_.ParmNo = 0;
     buffer_.MyParm.clear();
   }

@@ -35,7 +35,7 @@ constexpr std::size_t kClauseTokens = 5;
 struct WrapPass {
   std::string_view searchFor;
   int searchTail;
-  int lineLimit;
+  int shortestRunToBreak;
 };
 constexpr std::array<WrapPass, 5> kWrapPasses = {{
     {", ", 1, 80},
@@ -98,8 +98,9 @@ void LayOut(RepairWork& work) {
   // in, as a break only puts a line break in place of a space or before a
   // comma, a space or the word. Nor is one whose every match stands where an
   // earlier pass began a line, and most statements are laid out once their
-  // clauses start new lines: a pass whose limit no line reaches is not run
-  // either, which is most of the work on a call of the usual size.
+  // clauses start new lines: a pass whose shortest run to a break no line
+  // reaches is not run either, which is most of the work on a call of the
+  // usual size.
   const QuoteMarks marks = QuoteMarksIn(work.ClipOut.Text());
   const std::uint32_t held = BreakClauses(work, kLayoutTokens, kClauseTokens, marks);
   work.SearchFor.Store(kLayoutTokens.Token(kClauseTokens - 1));
@@ -116,8 +117,9 @@ void LayOut(RepairWork& work) {
   for (const WrapPass& pass : kWrapPasses) {
     work.SearchFor.Store(pass.searchFor);
     work.SearchTail = pass.searchTail;
-    work.LineLimit = pass.lineLimit;
-    if (!Holds(held, Clipped(pass.searchFor)) || surveyed().longest < static_cast<std::size_t>(pass.lineLimit) ||
+    work.ShortestRunToBreak = pass.shortestRunToBreak;
+    if (!Holds(held, Clipped(pass.searchFor)) ||
+        surveyed().longest < static_cast<std::size_t>(pass.shortestRunToBreak) ||
         (pass.searchFor.front() == ',' && !surveyed().commaMayBreak)) {
       work.Pos = 0;
       continue;
@@ -209,17 +211,16 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
   }
 }
 
-}  // namespace
-
-void RepairSql(RepairWork& work) {
-  work.ValuesHidden = false;
+// The roads through a repair; each answers how it ended, as far as it knows
+// without the messages.
+RepairStatus Repair(RepairWork& work) {
   // A repair that takes no parameter part must not see the last one's.
   work.ParmText.Store({});
   if (work.ClipIn.TextLen() < kShortestRepair) {
     work.ClipOut.Store(work.ClipIn.View());
     work.TextLen = work.ClipOut.TextLen();
     work.Host.ShowMessage(kNothingToFix);
-    return;
+    return RepairStatus::kNothingToFix;
   }
 
   // A text escaped as in XML is decoded before anything reads it; ClipIn
@@ -236,24 +237,22 @@ void RepairSql(RepairWork& work) {
   if (ReadCapturedCall(input, statement, work.Bound, &lines)) {
     RepairBoundStatement(work, statement, ReadFrom::kCall);
     PutVariableLinesFirst(work, lines);
-    return;
+    return RepairStatus::kRepaired;
   }
   if (ReadDeclaredStatement(input, statement)) {
     RepairBoundStatement(work, statement, ReadFrom::kDeclaredOnly);
-    work.ValuesHidden = true;
     work.Host.ShowMessage(kValuesNotCapturedMessage);
-    return;
+    return RepairStatus::kValuesHidden;
   }
   std::string logged;
   switch (ReadLogExcerpt(input, logged, work.Bound)) {
     case LogReading::kRead:
       RepairBoundStatement(work, logged, ReadFrom::kLog);
-      return;
+      return RepairStatus::kRepaired;
     case LogReading::kValuesHidden:
       RepairBoundStatement(work, logged, ReadFrom::kLogHidingValues);
-      work.ValuesHidden = true;
       work.Host.ShowMessage(kValuesHiddenMessage);
-      return;
+      return RepairStatus::kValuesHidden;
     case LogReading::kNone:
       break;
   }
@@ -273,18 +272,30 @@ void RepairSql(RepairWork& work) {
   const bool extracted = work.Pos != 0;
   if (extracted) ExtractStatement(work);
 
-  work.PQ.Empty();
-  work.PQ.Clear();
+  work.PQ.RemoveAll();
+  work.PQ.ClearBuffer();
   ParseParameters(work);
   if (extracted) CollapseQuotes(work);
   LayOut(work);
   if (work.PQ.Count() > 0) SubstituteParms(work);
   DropQuotedBreaks(work);
+  return RepairStatus::kRepaired;
+}
+
+}  // namespace
+
+RepairOutcome RepairSql(RepairWork& work) {
+  work.Host.StartNoting();
+  RepairStatus status = Repair(work);
+  // A road that put values in cannot tell whether one was missing; the
+  // stop messages answered Ignore can.
+  if (status == RepairStatus::kRepaired && work.Host.StopsIgnored() > 0) status = RepairStatus::kValueMissing;
+  return {status, work.ClipOut.Text(), work.Host.TakeNoted()};
 }
 
 void RepairBoundStatement(RepairWork& work, std::string_view statement, ReadFrom from) {
-  work.PQ.Empty();
-  work.PQ.Clear();
+  work.PQ.RemoveAll();
+  work.PQ.ClearBuffer();
   work.ClipOut.Store(statement);
   work.TextLen = work.ClipOut.TextLen();
   // Logged SQL is plain SQL: its doubled quotes are escapes.

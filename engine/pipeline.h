@@ -1,16 +1,36 @@
-// The engine's entry, RepairSql, with the two stages that belong to it.
+// The engine's entry, RepairSql, what it answers, and the stages that
+// belong to it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "repair_work.h"
 
 namespace morwick {
 
-// Repairs ClipIn into ClipOut.
-void RepairSql(RepairWork& work);
+// How a repair ended.
+enum class RepairStatus : std::uint8_t {
+  kRepaired,      // the statement was repaired and every value it asked for went in
+  kNothingToFix,  // the text was too short to be a call: it comes back as it was
+  kValueMissing,  // a placeholder had no value: its stop message was answered Ignore
+  kValuesHidden,  // the log or the capture does not show the values: none went in
+};
+
+// What a repair answers.
+struct RepairOutcome {
+  RepairStatus status = RepairStatus::kRepaired;
+  // The result, ClipOut's text: valid until the record takes another text.
+  std::string_view text;
+  // Every message the host was given, stop messages included, in order.
+  std::vector<std::string> messages;
+};
+
+// Repairs ClipIn into ClipOut. Each message also goes to the host the
+// moment it arises, so a stop message can still be answered Abort.
+[[nodiscard]] RepairOutcome RepairSql(RepairWork& work);
 
 // Where a statement read with its values came from.
 enum class ReadFrom : std::uint8_t {

@@ -2,7 +2,11 @@
 // The desktop apps, the filter and the tests each supply their own.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace morwick {
 
@@ -26,6 +30,42 @@ class RepairHost {
 
   // One finished debug line, its CR LF included when it still has them.
   virtual void DebugOutput(std::string_view line) = 0;
+};
+
+// The host as the stages reach it: each message goes on to the host at
+// once, as a stop message must, and is noted too, so that a repair can
+// report what it said without asking the host.
+class NotingHost final : public RepairHost {
+ public:
+  explicit NotingHost(RepairHost& host) : host_(host) {}
+
+  void ShowMessage(std::string_view text) override {
+    host_.ShowMessage(text);
+    noted_.emplace_back(text);
+  }
+  // Noted only once the host returns, that is once it was answered Ignore.
+  void Stop(std::string_view text) override {
+    host_.Stop(text);
+    noted_.emplace_back(text);
+    ++ignored_;
+  }
+  bool WantsDebugLines() const override { return host_.WantsDebugLines(); }
+  void DebugOutput(std::string_view line) override { host_.DebugOutput(line); }
+
+  // Forgets what was noted, for a new repair.
+  void StartNoting() {
+    noted_.clear();
+    ignored_ = 0;
+  }
+  // The messages since StartNoting, in the order given, handed over.
+  std::vector<std::string> TakeNoted() { return std::exchange(noted_, {}); }
+  // How many of them were stop messages answered Ignore.
+  std::size_t StopsIgnored() const { return ignored_; }
+
+ private:
+  RepairHost& host_;  // not owned
+  std::vector<std::string> noted_;
+  std::size_t ignored_ = 0;
 };
 
 }  // namespace morwick

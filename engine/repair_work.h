@@ -19,10 +19,6 @@
 
 namespace morwick {
 
-namespace shell {
-class WindowPort;
-}
-
 // Text helpers. Positions are 1-based throughout the engine; these work on
 // plain string_views so stages and tests share one definition.
 std::string_view Clipped(std::string_view text);  // without trailing spaces
@@ -252,10 +248,11 @@ struct RepairWork {
   RepairWork(const RepairWork&) = delete;
   RepairWork& operator=(const RepairWork&) = delete;
 
-  RepairHost& Host;  // message boxes and debug output; not owned
+  // Message boxes and debug output: the host the record was made with,
+  // each message noted for the outcome of the repair.
+  NotingHost Host;
 
-  std::int32_t LastFixClock = 0;        // shell only: last clock reading, 0 for none
-  shell::WindowPort* Window = nullptr;  // shell only: the main window, not owned
+  std::int32_t LastFixClock = 0;  // shell only: last clock reading, 0 for none
 
   SpaceBuffer ClipIn;
   NulBuffer ParmText;
@@ -263,26 +260,27 @@ struct RepairWork {
   // Settings handed to the next stage call.
   NulBuffer SearchFor;
   std::int32_t SearchTail = 0;
-  std::int32_t LineLimit = 0;
+  // A wrap pass breaks before a match only where the run of characters
+  // from it to the next line break, or to the next break the pass put in,
+  // is at least this long: the shortest run before a break, not a width.
+  std::int32_t ShortestRunToBreak = 0;
   // The number the positional parser gives its first value: 1, or 0 when the
   // statement's placeholders count from zero.
   std::int32_t FirstParmNo = 1;
 
-  std::uint8_t ParenDepth = 0;
   ParmQueue PQ;
   // What a recognised call or log excerpt binds to its statement's names;
   // the road through PQ is not taken then.
   BoundValues Bound;
-  // Set by a repair of a log or capture that does not show its values:
-  // nothing could go in.
-  bool ValuesHidden = false;
   // ClipIn with its XML escapes decoded, when it had any: what the repair
   // reads then. ClipIn stays as read, for the text shown and put back.
   std::string Unescaped;
 
-  bool InBracket = false;
-  bool InDoubleQuote = false;
+  // The parameter parsers' quote state, read again when the text runs out.
   bool InQuote = false;
+  // A 1-based position handed on: where the statement literal opens, for
+  // ExtractStatement, and the parameter parsers' place. Other stages set it
+  // on their way out, but nothing reads what they leave.
   std::int32_t Pos = 0;
   std::int32_t TextLen = 0;  // may run ahead of ClipOut's text, never behind
 

@@ -86,7 +86,6 @@ Placeholder WithAllDigits(std::string_view text, int pos, int textLen, Placehold
 }
 
 void SubstituteParms(RepairWork& work) {
-  work.InQuote = false;
   work.TextLen = work.ClipOut.TextLen();
   work.PQ.SortByNumber();
   const std::string_view text = work.ClipOut.Slice(1, work.TextLen);

@@ -107,7 +107,6 @@ std::string Shown(const Found& f, PlaceholderForm form) {
 }  // namespace
 
 void SubstituteNames(RepairWork& work) {
-  work.InQuote = false;
   work.TextLen = work.ClipOut.TextLen();
   const std::string_view text = work.ClipOut.Slice(1, work.TextLen);
   BoundValues& bound = work.Bound;

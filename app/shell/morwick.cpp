@@ -28,9 +28,7 @@ std::string_view VisibleBeginning(std::string_view text, int lines, int lineChar
   return text;
 }
 
-Shell::Shell(Ports ports) : ports_(ports), work_(std::make_unique<RepairWork>(static_cast<RepairHost&>(*this))) {
-  work_->Window = &ports_.window;
-}
+Shell::Shell(Ports ports) : ports_(ports), work_(std::make_unique<RepairWork>(static_cast<RepairHost&>(*this))) {}
 
 bool Shell::HandleEvent(const Event& event) {
   switch (event.kind) {
@@ -66,9 +64,11 @@ void Shell::FixFromClipboard() {
   work.ClipIn.Store(read.outcome == ClipboardRead::kText ? std::string_view(read.text) : std::string_view());
   if (work.ClipIn.TextLen() == 0) work.ClipIn.Store(kClipboardEmpty);
   ports_.window.SetControlText(kClipInText, work.ClipIn.Text());
-  RepairSql(work);
-  ports_.window.SetControlText(kClipOutText, work.ClipOut.Text());
-  if (mayWrite_) Write(work.ClipOut.Text());
+  // The messages have been shown as they arose; the result is written
+  // however the repair ended.
+  const RepairOutcome outcome = RepairSql(work);
+  ports_.window.SetControlText(kClipOutText, outcome.text);
+  if (mayWrite_) Write(outcome.text);
 }
 
 void Shell::ResetClipboard() {

@@ -434,12 +434,14 @@ TEST_F(CallRepairTest, DeclarationsWithoutValues) {
             "select a\nfrom t\nwhere j = @P0 and k = 'it''s' and m = @P1");
   EXPECT_EQ(host.messages, std::vector<std::string>{"The capture does not show the parameter values."});
   EXPECT_TRUE(host.stops.empty());
-  EXPECT_TRUE(work->ValuesHidden);
+  EXPECT_EQ(outcome.status, RepairStatus::kValuesHidden);
+  EXPECT_EQ(outcome.messages, host.messages);
   host.messages.clear();
   // A piece that declares nothing: the text goes the usual way.
   EXPECT_EQ(Repair("(@P0 int, x)select a from t"), "(@P0 int, x)select a\nfrom t");
   EXPECT_TRUE(host.messages.empty());
-  EXPECT_FALSE(work->ValuesHidden);
+  EXPECT_EQ(outcome.status, RepairStatus::kRepaired);
+  EXPECT_TRUE(outcome.messages.empty());
 }
 
 TEST_F(CallRepairTest, ALaterRepairOfAnotherKindIgnoresTheLastCallsValues) {

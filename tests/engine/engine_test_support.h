@@ -33,11 +33,12 @@ using Entries = std::vector<std::pair<int, std::string>>;
 
 class EngineTest : public ::testing::Test {
  protected:
-  // A whole repair of `clip`; returns ClipOut's text.
+  // A whole repair of `clip`; returns the text it answered. What else it
+  // answered is in `outcome`.
   std::string Repair(std::string_view clip) {
     work->ClipIn.Store(clip);
-    RepairSql(*work);
-    return std::string(work->ClipOut.Text());
+    outcome = RepairSql(*work);
+    return std::string(outcome.text);
   }
 
   // Puts `text` into ClipOut as a stage finds it, with an exact TextLen.
@@ -48,10 +49,10 @@ class EngineTest : public ::testing::Test {
 
   void SetParmText(std::string_view text) { work->ParmText.Store(text); }
 
-  void SetSearch(std::string_view token, int tail = 0, int limit = 0) {
+  void SetSearch(std::string_view token, int tail = 0, int shortestRun = 0) {
     work->SearchFor.Store(token);
     work->SearchTail = tail;
-    work->LineLimit = limit;
+    work->ShortestRunToBreak = shortestRun;
   }
 
   void Append(int number, std::string_view value) {
@@ -69,6 +70,7 @@ class EngineTest : public ::testing::Test {
   std::string Out() const { return std::string(work->ClipOut.Text()); }
 
   RecordingHost host;
+  RepairOutcome outcome;  // the last whole repair's; its text only until the next
   std::unique_ptr<RepairWork> work = std::make_unique<RepairWork>(host);
 };
 

@@ -564,9 +564,8 @@ TEST_F(DropQuotedBreaksTest, TracesTheCountEvenWhenZero) {
   EXPECT_EQ(host.debugLines, (std::vector<std::string>{"KVZ-FixCnt=0\r\n", "KVZ-FixCnt=2\r\n"}));
 }
 
-TEST_F(DropQuotedBreaksTest, FlagsLeftByAnEarlierStageDoNotCount) {
+TEST_F(DropQuotedBreaksTest, AQuoteStateLeftByAnEarlierStageDoesNotCount) {
   work->InQuote = true;
-  work->InBracket = true;
   EXPECT_EQ(Drop("SELECT a\x01" "FROM t"), "SELECT a\nFROM t");
 }
 

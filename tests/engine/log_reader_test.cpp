@@ -211,6 +211,8 @@ TEST_F(LogRepairTest, PlaceholdersWithoutValuesAreToldAndStay) {
     host.stops.clear();
     EXPECT_EQ(Repair(c.log), c.result);
     EXPECT_EQ(host.stops, c.stops);
+    EXPECT_EQ(outcome.status, RepairStatus::kValueMissing);
+    EXPECT_EQ(outcome.messages, c.stops);
   }
 }
 
@@ -219,12 +221,14 @@ TEST_F(LogRepairTest, HiddenValuesAreSaidAndNothingGoesIn) {
             "SELECT a\nFROM t\nWHERE b = @p0 AND c = @p1");
   EXPECT_EQ(host.messages, std::vector<std::string>{"The log does not show the parameter values."});
   EXPECT_TRUE(host.stops.empty());
-  EXPECT_TRUE(work->ValuesHidden);
+  EXPECT_EQ(outcome.status, RepairStatus::kValuesHidden);
+  EXPECT_EQ(outcome.messages, host.messages);
   // One value that is shown is enough to put them in.
   host.messages.clear();
   EXPECT_EQ(Repair("[Parameters=[@p0='?', @p1='7']]\nSELECT @p0, @p1"), "SELECT '?', '7'");
   EXPECT_TRUE(host.messages.empty());
-  EXPECT_FALSE(work->ValuesHidden);
+  EXPECT_EQ(outcome.status, RepairStatus::kRepaired);
+  EXPECT_TRUE(outcome.messages.empty());
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ class ParseTest : public EngineTest {
  protected:
   void Verify(void (*parser)(RepairWork&), const ParseCase& c) {
     SCOPED_TRACE(c.name);
-    work->PQ.Empty();
-    work->PQ.Clear();
+    work->PQ.RemoveAll();
+    work->PQ.ClearBuffer();
     SetParmText(c.parmText);
     parser(*work);
     EXPECT_EQ(QueueEntries(), c.entries);

@@ -62,7 +62,7 @@ TEST(ParmQueueTest, LongValueIsKeptWhole) {
   ParmQueue q;
   const std::string value(450, 'v');
   AppendValue(q, 1, value);
-  q.Clear();
+  q.ClearBuffer();
   q.Buffer().ParmNo = 1;
   ASSERT_TRUE(q.FindByNumber());
   EXPECT_EQ(q.Buffer().MyParm, value);
@@ -77,7 +77,7 @@ TEST(ParmQueueTest, ValuesReadBackWholeAfterTheirStoreMoves) {
   };
   ParmQueue q;
   for (int round = 0; round < 2; ++round) {
-    q.Empty();
+    q.RemoveAll();
     for (int n = 2000; n >= 1; --n) AppendValue(q, n, valueOf(n + round));
     q.SortByNumber();
     ASSERT_EQ(q.Count(), 2000u);
@@ -104,14 +104,21 @@ TEST(ParmQueueTest, FailedAppendAddsNothing) {
   EXPECT_EQ(q.Count(), 1u);
 }
 
-TEST(ParmQueueTest, EmptyAndClear) {
+// Each empties one thing: the queue, or the buffer.
+TEST(ParmQueueTest, RemoveAllAndClearBuffer) {
   ParmQueue q;
   AppendValue(q, 7, "x");
-  q.Empty();
-  q.Clear();
-  EXPECT_EQ(q.Count(), 0u);
+  q.ClearBuffer();
+  EXPECT_EQ(q.Count(), 1u);
   EXPECT_EQ(q.Buffer().ParmNo, 0);
   EXPECT_EQ(q.Buffer().MyParm, "");
+
+  q.Buffer().ParmNo = 8;
+  q.Buffer().MyParm = "y";
+  q.RemoveAll();
+  EXPECT_EQ(q.Count(), 0u);
+  EXPECT_EQ(q.Buffer().ParmNo, 8);
+  EXPECT_EQ(q.Buffer().MyParm, "y");
 }
 
 }  // namespace

@@ -239,6 +239,56 @@ TEST_F(RepairTest, MissingValueShowsTheStopMessage) {
   EXPECT_EQ(host.stops, std::vector<std::string>{"Error on Get Q Pointer:3/Entry Not Found"});
 }
 
+// What a repair answers, with the smallest text that ends each way. The
+// messages are those the host was given, in the order it was given them.
+TEST_F(RepairTest, OutcomeTellsHowTheRepairEnded) {
+  struct Case {
+    const char* name;
+    std::string clip;
+    RepairStatus status;
+    std::string text;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"repaired", "SELECT 1", RepairStatus::kRepaired, "SELECT 1", {}},
+      {"repaired with its values", "exec x N'SELECT @P1',5", RepairStatus::kRepaired, "SELECT 5", {}},
+      {"too short", "SELECT ", RepairStatus::kNothingToFix, "SELECT", {"Nothing to Fix"}},
+      {"values missing, told from the right",
+       "exec x N'SELECT @P1, @P2, @P3',5",
+       RepairStatus::kValueMissing,
+       "SELECT 5, @P2, @P3",
+       {"Error on Get Q Pointer:3/Entry Not Found", "Error on Get Q Pointer:2/Entry Not Found"}},
+      {"a log that hides its values", "[Parameters=[@p0='?']]\nSELECT @p0", RepairStatus::kValuesHidden,
+       "SELECT @p0", {"The log does not show the parameter values."}},
+      {"a capture of the declarations alone", "(@P0 int)SELECT @P0", RepairStatus::kValuesHidden, "SELECT @P0",
+       {"The capture does not show the parameter values."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.messages.clear();
+    host.stops.clear();
+    EXPECT_EQ(Repair(c.clip), c.text);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.text, work->ClipOut.Text());
+    EXPECT_EQ(outcome.messages, c.messages);
+    // The host was told each the moment it arose, as a stop message or not.
+    const std::vector<std::string>& told = c.status == RepairStatus::kValueMissing ? host.stops : host.messages;
+    EXPECT_EQ(told, c.messages);
+  }
+}
+
+TEST_F(RepairTest, AnOutcomeHoldsOnlyItsOwnRepairsMessages) {
+  Repair("exec x N'SELECT @P1, @P2',5");
+  EXPECT_EQ(outcome.status, RepairStatus::kValueMissing);
+  Repair("SELECT 1");
+  EXPECT_EQ(outcome.status, RepairStatus::kRepaired);
+  EXPECT_TRUE(outcome.messages.empty());
+  Repair("[Parameters=[@p0='?']]\nSELECT @p0");
+  Repair("exec x N'SELECT @P1',5");
+  EXPECT_EQ(outcome.status, RepairStatus::kRepaired);
+  EXPECT_TRUE(outcome.messages.empty());
+}
+
 TEST_F(RepairTest, ParametersOfTheLastRepairAreNotReused) {
   Repair("exec x N'SELECT a FROM t WHERE a = @P1',5,6\r\n,9");
   EXPECT_EQ(Repair("SELECT x FROM t WHERE y = @P1"), "SELECT x\nFROM t\nWHERE y = @P1");

@@ -20,7 +20,7 @@ class SubstituteTest : public EngineTest {
  protected:
   void Verify(const SubstituteCase& c) {
     SCOPED_TRACE(c.name);
-    work->PQ.Empty();
+    work->PQ.RemoveAll();
     for (const auto& [number, value] : c.queue) Append(number, value);
     SetStatement(c.statement);
     SubstituteParms(*work);

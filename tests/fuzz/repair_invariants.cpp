@@ -97,14 +97,15 @@ struct Repair {
     host.Reset();
     (void)work->ClipIn.Store(input);
     if (work->ClipIn.Text() != Clipped(input)) return false;
-    RepairSql(*work);
+    outcome = RepairSql(*work);
     return true;
   }
 
-  std::string_view Result() const { return work->ClipOut.Text(); }
+  std::string_view Result() const { return outcome.text; }
 
   CheckingHost host;
   std::unique_ptr<RepairWork> work;
+  RepairOutcome outcome;
 };
 
 }  // namespace
@@ -174,17 +175,29 @@ std::string CheckRepair(std::string_view input) {
   const std::string_view result = fresh.Result();
   const CheckingHost& host = fresh.host;
 
-  if (fresh.work->TextLen != static_cast<int>(result.size())) {
-    return "TextLen is " + std::to_string(fresh.work->TextLen) + " after the repair, the text holds " +
-           std::to_string(result.size()) + " characters";
+  const RepairOutcome& outcome = fresh.outcome;
+
+  if (result != fresh.work->ClipOut.Text()) return "the outcome's text is not the text the repair left";
+  // A stop message is given only where a value is missing, and then no
+  // other message is.
+  const bool missing = outcome.status == RepairStatus::kValueMissing;
+  if (missing != !host.stops.empty() || outcome.messages != (missing ? host.stops : host.messages) ||
+      (missing && !host.messages.empty())) {
+    return "the outcome does not list the messages the host was given, or its status does not match them";
+  }
+  if ((outcome.status == RepairStatus::kRepaired) != (host.messages.empty() && host.stops.empty())) {
+    return "a repair said to be complete gave a message, or one that gave none was not said to be complete";
   }
 
   const bool tooShort = Clipped(input).size() < kShortestRepair;
   const auto nothingToFix = std::count(host.messages.begin(), host.messages.end(), kNothingToFix);
-  if (tooShort && (nothingToFix != 1 || host.messages.size() != 1 || result != Clipped(input))) {
+  if (tooShort && (outcome.status != RepairStatus::kNothingToFix || nothingToFix != 1 ||
+                   host.messages.size() != 1 || result != Clipped(input))) {
     return "a text of fewer than 8 characters must come back as it was, with \"Nothing to Fix\" alone";
   }
-  if (!tooShort && nothingToFix != 0) return "\"Nothing to Fix\" shown for a text of 8 characters or more";
+  if (!tooShort && (nothingToFix != 0 || outcome.status == RepairStatus::kNothingToFix)) {
+    return "\"Nothing to Fix\" shown for a text of 8 characters or more";
+  }
 
   if (host.longDebugLine) return "a debug line passed 499 characters";
   if (host.unmarkedDebugLine) return "a debug line does not begin with KVZ-";
@@ -202,7 +215,8 @@ std::string CheckRepair(std::string_view input) {
   if (!reused.Run(input)) return "a used work record did not take the input whole";
   if (reused.Result() != result) return "a work record that repaired another text before gives another result";
   if (reused.host.messages != host.messages || reused.host.stops != host.stops ||
-      reused.host.debugLines != host.debugLines) {
+      reused.host.debugLines != host.debugLines || reused.outcome.status != outcome.status ||
+      reused.outcome.messages != outcome.messages) {
     return "a work record that repaired another text before shows other messages";
   }
   return {};
