@@ -21,12 +21,15 @@ enum class PlaceholderForm : std::uint8_t {
   kPrefixedName,  // @name, :name or ?name; key: the sign and the name
   kQuestionMark,  // ?; key: its position among the ? counted from 1
   kDollarNumber,  // $ and all its digits; key: the digits
+  kPercentS,      // %s; key: its position among the %s counted from 1, as for ?
+  kPercentName,   // %(name)s; key: the name
 };
 
 // Which placeholders are left alone because they stand inside something.
 enum class QuotedBy : std::uint8_t {
   kOddQuoteCount,           // an odd number of single quotes stands before it
   kQuotesNamesAndComments,  // a literal, a double-quoted name or a -- comment
+  kAnythingButCode,         // a literal, any quoted name or any comment
 };
 
 class BoundValues {

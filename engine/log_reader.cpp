@@ -97,17 +97,39 @@ bool StripCommentMarkers(std::string_view text, std::string& out) {
 
 }  // namespace logs
 
-LogReading ReadLogExcerpt(std::string_view text, std::string& statement, BoundValues& values) {
-  using Reader = LogReading (*)(std::string_view, std::string&, BoundValues&);
-  static constexpr std::array<Reader, 5> kFamilies = {ReadPostgresLog, ReadEfCoreLog, ReadNHibernateLog,
-                                                      ReadHibernateLog, ReadMyBatisLog};
+namespace {
+
+// A family that reads one statement and its values, as one execution.
+template <LogReading (*Read)(std::string_view, std::string&, BoundValues&)>
+bool OneExecution(std::string_view text, LogExcerpt& excerpt) {
+  LogExecution& execution = excerpt.Add(PlaceholderForm::kAtName, QuotedBy::kOddQuoteCount);
+  const LogReading reading = Read(text, execution.statement, execution.values);
+  if (reading == LogReading::kNone) {
+    excerpt.DropLast();
+    return false;
+  }
+  execution.valuesHidden = reading == LogReading::kValuesHidden;
+  return true;
+}
+
+// Every family, in the order in which they are tried: a family whose marks
+// another family's text may also hold comes after that family.
+constexpr std::array<LogFamilyReader, 5> kFamilies = {
+    OneExecution<ReadPostgresLog>, OneExecution<ReadEfCoreLog>, OneExecution<ReadNHibernateLog>,
+    OneExecution<ReadHibernateLog>, OneExecution<ReadMyBatisLog>,
+};
+
+}  // namespace
+
+bool ReadLogExcerpt(std::string_view text, LogExcerpt& excerpt) {
+  excerpt.Clear();
   std::string stripped;
   const std::string_view plain = logs::StripCommentMarkers(text, stripped) ? std::string_view(stripped) : text;
-  for (Reader read : kFamilies) {
-    const LogReading reading = read(plain, statement, values);
-    if (reading != LogReading::kNone) return reading;
+  for (LogFamilyReader read : kFamilies) {
+    if (read(plain, excerpt)) return true;
+    excerpt.Clear();
   }
-  return LogReading::kNone;
+  return false;
 }
 
 }  // namespace morwick

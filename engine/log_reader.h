@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "bound_values.h"
+#include "log_excerpt.h"
 #include "sql_value.h"
 
 namespace morwick {
@@ -23,12 +24,17 @@ inline constexpr std::string_view kValuesHiddenMessage = "The log does not show 
 
 // Tries the families in turn, after taking off comment markers that a
 // publisher put in front of every line; the first that recognises the text
-// reads it.
-LogReading ReadLogExcerpt(std::string_view text, std::string& statement, BoundValues& values);
+// reads every execution it shows into `excerpt`. False when none does.
+bool ReadLogExcerpt(std::string_view text, LogExcerpt& excerpt);
 
-// The families, in the order in which they are tried. Each leaves the
-// statement with its placeholders and binds the values by the key its
-// placeholder form uses.
+// A family's reader: true when it recognises the text, and then `excerpt`
+// holds every execution the text shows, in the order logged, each leaving
+// its statement with its placeholders and binding the values by the key
+// its placeholder form uses. False leaves `excerpt` as it was.
+using LogFamilyReader = bool (*)(std::string_view text, LogExcerpt& excerpt);
+
+// The families that read one execution, in the order in which they are
+// tried.
 LogReading ReadPostgresLog(std::string_view text, std::string& statement, BoundValues& values);
 LogReading ReadEfCoreLog(std::string_view text, std::string& statement, BoundValues& values);
 LogReading ReadNHibernateLog(std::string_view text, std::string& statement, BoundValues& values);

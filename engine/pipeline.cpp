@@ -213,6 +213,30 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
 
 // The roads through a repair; each answers how it ended, as far as it knows
 // without the messages.
+// Every execution a log showed, each repaired on its own with its own
+// values. The same execution printed twice in a row (two loggers, two
+// handlers of one) comes out once.
+RepairStatus RepairExecutions(RepairWork& work) {
+  LogExcerpt& excerpt = work.Logged;
+  StatementList& statements = work.Scratch.statements;
+  statements.Clear();
+  bool hidden = false;
+  for (std::size_t k = 0; k < excerpt.Count(); ++k) {
+    LogExecution& execution = excerpt[k];
+    std::swap(work.Bound, execution.values);
+    const bool nothingBound = execution.valuesHidden && work.Bound.BoundCount() == 0;
+    RepairBoundStatement(work, execution.statement, nothingBound ? ReadFrom::kLogHidingValues : ReadFrom::kLog);
+    std::swap(work.Bound, execution.values);
+    hidden = hidden || execution.valuesHidden;
+    if (!statements.IsLast(work.ClipOut.Text())) statements.Add(work.ClipOut.Text());
+  }
+  statements.StoreInto(work.ClipOut, work.Scratch.text);
+  work.TextLen = work.ClipOut.TextLen();
+  if (!hidden) return RepairStatus::kRepaired;
+  work.Host.ShowMessage(kValuesHiddenMessage);
+  return RepairStatus::kValuesHidden;
+}
+
 RepairStatus Repair(RepairWork& work) {
   // A repair that takes no parameter part must not see the last one's.
   work.ParmText.Store({});
@@ -244,18 +268,7 @@ RepairStatus Repair(RepairWork& work) {
     work.Host.ShowMessage(kValuesNotCapturedMessage);
     return RepairStatus::kValuesHidden;
   }
-  std::string logged;
-  switch (ReadLogExcerpt(input, logged, work.Bound)) {
-    case LogReading::kRead:
-      RepairBoundStatement(work, logged, ReadFrom::kLog);
-      return RepairStatus::kRepaired;
-    case LogReading::kValuesHidden:
-      RepairBoundStatement(work, logged, ReadFrom::kLogHidingValues);
-      work.Host.ShowMessage(kValuesHiddenMessage);
-      return RepairStatus::kValuesHidden;
-    case LogReading::kNone:
-      break;
-  }
+  if (ReadLogExcerpt(input, work.Logged)) return RepairExecutions(work);
 
   // Only this road starts from the whole text; the readers' roads start
   // from the statement they took out, so the text is not copied for them.

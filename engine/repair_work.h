@@ -13,6 +13,7 @@
 
 #include "ascii.h"
 #include "bound_values.h"
+#include "log_excerpt.h"
 #include "byte_scan.h"
 #include "parm_queue.h"
 #include "repair_host.h"
@@ -231,6 +232,34 @@ class BuildArea {
   std::size_t written_ = 0;  // past this the storage holds only spaces
 };
 
+// The statements of one paste, repaired one by one, and the one text they
+// make: a line holding nothing between two, each ended by ";" where it has
+// none. A single statement is that text as it is.
+class StatementList {
+ public:
+  void Clear() {
+    text_.clear();
+    ends_.clear();
+  }
+  void Add(std::string_view statement) {
+    text_.append(statement);
+    ends_.push_back(text_.size());
+  }
+  std::size_t Count() const { return ends_.size(); }
+  // Whether `statement` is the one added last.
+  bool IsLast(std::string_view statement) const {
+    if (ends_.empty()) return false;
+    const std::size_t from = ends_.size() > 1 ? ends_[ends_.size() - 2] : 0;
+    return std::string_view(text_).substr(from) == statement;
+  }
+  // Puts the text they make into `out`; with none, `out` stays as it is.
+  void StoreInto(SpaceBuffer& out, std::string& storage) const;
+
+ private:
+  std::string text_;  // the statements one after the other
+  std::vector<std::size_t> ends_;
+};
+
 // Working space the stages reuse from one repair to the next, so that a
 // repair allocates next to nothing once the record has seen a text of its
 // size. Each stage leaves it in any state; none keeps anything in it.
@@ -239,6 +268,7 @@ struct StageScratch {
   BuildArea area;     // the same, for a stage that writes it by position
   std::vector<int> positions;
   std::vector<CaseBlindSearches::Found> found;
+  StatementList statements;
 };
 
 // The one record a repair works on. The shell owns it for the life of the
@@ -272,6 +302,9 @@ struct RepairWork {
   // What a recognised call or log excerpt binds to its statement's names;
   // the road through PQ is not taken then.
   BoundValues Bound;
+  // Every execution a log showed, each with its own values; they are
+  // repaired one by one through Bound.
+  LogExcerpt Logged;
   // ClipIn with its XML escapes decoded, when it had any: what the repair
   // reads then. ClipIn stays as read, for the text shown and put back.
   std::string Unescaped;

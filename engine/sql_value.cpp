@@ -25,6 +25,20 @@ std::string Boolean(std::string_view text, SqlDialect dialect) {
   return std::string(text);
 }
 
+std::string HexBytes(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 2 + 3);
+  out.append("X'");
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    out.push_back(kDigits[b >> 4]);
+    out.push_back(kDigits[b & 0x0F]);
+  }
+  out.push_back('\'');
+  return out;
+}
+
 }  // namespace
 
 std::string SqlLiteral(SqlValueKind kind, std::string_view text, SqlDialect dialect) {
@@ -35,6 +49,8 @@ std::string SqlLiteral(SqlValueKind kind, std::string_view text, SqlDialect dial
       return Boolean(text, dialect);
     case SqlValueKind::kNull:
       return "NULL";
+    case SqlValueKind::kBytes:
+      return HexBytes(text);
     case SqlValueKind::kNumber:
     case SqlValueKind::kRaw:
       break;

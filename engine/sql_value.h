@@ -17,6 +17,7 @@ enum class SqlValueKind : std::uint8_t {
   kBoolean,  // true or false in any letter case, as the dialect writes them; else as logged
   kNull,     // NULL, whatever the log wrote for it
   kRaw,      // already SQL (a literal the log quoted and escaped itself): as logged
+  kBytes,    // the bytes of the text, as the hex literal X'616263'
 };
 
 // Where the statement runs, for the values whose spelling differs.

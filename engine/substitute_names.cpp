@@ -31,6 +31,8 @@ lex::Constructs Hiding(QuotedBy rule) {
       return lex::kLiterals;
     case QuotedBy::kQuotesNamesAndComments:
       return lex::kLiterals | lex::kDoubleQuotedNames | lex::kLineComments;
+    case QuotedBy::kAnythingButCode:
+      return lex::kCommonSql;
   }
   return lex::kLiterals;
 }
@@ -52,6 +54,10 @@ ByteSet Stops(PlaceholderForm form) {
       break;
     case PlaceholderForm::kDollarNumber:
       stop('$');
+      break;
+    case PlaceholderForm::kPercentS:
+    case PlaceholderForm::kPercentName:
+      stop('%');
       break;
   }
   return stops;
@@ -92,6 +98,21 @@ bool ReadAt(std::string_view text, std::size_t i, PlaceholderForm form, int& ord
       out = {i, end - i, text.substr(i + 1, end - i - 1)};
       return true;
     }
+    case PlaceholderForm::kPercentS: {
+      // %% is a percent sign the driver writes as one.
+      if (c != '%' || i + 1 >= text.size() || text[i + 1] != 's' || (i > 0 && text[i - 1] == '%')) return false;
+      out = {i, 2, {}, ++ordinal};
+      return true;
+    }
+    case PlaceholderForm::kPercentName: {
+      if (c != '%' || i + 1 >= text.size() || text[i + 1] != '(' || (i > 0 && text[i - 1] == '%')) return false;
+      const std::size_t close = text.find(')', i + 2);
+      if (close == std::string_view::npos || close == i + 2 || close + 1 >= text.size() || text[close + 1] != 's') {
+        return false;
+      }
+      out = {i, close + 2 - i, text.substr(i + 2, close - i - 2)};
+      return true;
+    }
   }
   return false;
 }
@@ -99,7 +120,7 @@ bool ReadAt(std::string_view text, std::size_t i, PlaceholderForm form, int& ord
 // What the stop message calls a placeholder: its name without its sign, or
 // a question mark's number.
 std::string Shown(const Found& f, PlaceholderForm form) {
-  if (form == PlaceholderForm::kQuestionMark) return std::to_string(f.ordinal);
+  if (form == PlaceholderForm::kQuestionMark || form == PlaceholderForm::kPercentS) return std::to_string(f.ordinal);
   if (form == PlaceholderForm::kPrefixedName) return std::string(f.key.substr(1));
   return std::string(f.key);
 }

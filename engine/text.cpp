@@ -316,4 +316,24 @@ void SpaceBuffer::Set(int pos, char c) {
   }
 }
 
+void StatementList::StoreInto(SpaceBuffer& out, std::string& storage) const {
+  if (ends_.empty()) return;
+  if (ends_.size() == 1) {
+    out.Store(text_);
+    return;
+  }
+  storage.clear();
+  std::size_t from = 0;
+  for (const std::size_t end : ends_) {
+    std::string_view statement = std::string_view(text_).substr(from, end - from);
+    from = end;
+    // Blanks and line ends after the last word would stand before the ";".
+    while (!statement.empty() && IsBlank(statement.back())) statement.remove_suffix(1);
+    if (!storage.empty()) storage.append("\n\n");
+    storage.append(statement);
+    if (statement.empty() || statement.back() != ';') storage.push_back(';');
+  }
+  out.Store(storage);
+}
+
 }  // namespace morwick

@@ -231,5 +231,65 @@ TEST_F(LogRepairTest, HiddenValuesAreSaidAndNothingGoesIn) {
   EXPECT_TRUE(outcome.messages.empty());
 }
 
+// The placeholder forms of every stack, each replaced only in code: never
+// inside a literal, a quoted name or a comment.
+TEST_F(LogRepairTest, PlaceholderFormsReplacedOnlyInCode) {
+  struct Case {
+    const char* name;
+    PlaceholderForm form;
+    std::vector<std::pair<std::string, std::string>> bound;
+    std::string statement;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"%s by position", PlaceholderForm::kPercentS, {{"1", "5"}, {"2", "'x'"}},
+       "SELECT a WHERE b = %s AND c = %s", "SELECT a\nWHERE b = 5 AND c = 'x'"},
+      {"%% is no placeholder", PlaceholderForm::kPercentS, {{"1", "5"}},
+       "SELECT a WHERE b LIKE '%%s' AND c = %%s OR d = %s", "SELECT a\nWHERE b LIKE '%%s' AND c = %%s OR d = 5"},
+      {"%(name)s by name, used twice", PlaceholderForm::kPercentName, {{"id", "7"}},
+       "SELECT a WHERE b = %(id)s OR c = %(id)s::INT", "SELECT a\nWHERE b = 7 OR c = 7::INT"},
+      {"an unclosed %( stays", PlaceholderForm::kPercentName, {{"id", "7"}}, "SELECT %(id", "SELECT %(id"},
+      {"nothing inside a literal, a name or a comment", PlaceholderForm::kQuestionMark, {{"1", "1"}, {"2", "2"}},
+       "SELECT '?', \"?\", [?], `?`, ? /* ? */ -- ?\n, ?", "SELECT '?', \"?\", [?], `?`, 1 /* ? */ -- ?\n, 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    work->Bound.Reset(c.form, QuotedBy::kAnythingButCode);
+    for (const auto& [key, value] : c.bound) work->Bound.Bind(key, value);
+    RepairBoundStatement(*work, c.statement, ReadFrom::kLog);
+    EXPECT_EQ(work->ClipOut.Text(), c.result);
+    EXPECT_TRUE(host.stops.empty());
+  }
+}
+
+TEST(StatementListTest, OneStatementAsItIsSeveralEachEndedAndApart) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> statements;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"one, without a semicolon", {"SELECT 1"}, "SELECT 1"},
+      {"one, with blanks after it", {"SELECT 1\n"}, "SELECT 1\n"},
+      {"two", {"SELECT 1", "SELECT 2"}, "SELECT 1;\n\nSELECT 2;"},
+      {"one already ended, one with blanks before the end", {"SELECT 1;", "SELECT 2 \n"}, "SELECT 1;\n\nSELECT 2;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatementList list;
+    for (const std::string& s : c.statements) list.Add(s);
+    SpaceBuffer out;
+    std::string storage;
+    list.StoreInto(out, storage);
+    EXPECT_EQ(out.Text(), c.text);
+  }
+  StatementList none;
+  SpaceBuffer untouched;
+  untouched.Store("kept");
+  std::string storage;
+  none.StoreInto(untouched, storage);
+  EXPECT_EQ(untouched.Text(), "kept");
+}
+
 }  // namespace
 }  // namespace morwick::test

@@ -68,6 +68,16 @@ TEST(SqlLiteralTest, NullWhateverTheLogWrote) {
   VerifyLiterals(cases);
 }
 
+TEST(SqlLiteralTest, BytesAsAHexLiteral) {
+  const LiteralCase cases[] = {
+      {"letters", SqlValueKind::kBytes, "abc", kStandard, "X'616263'"},
+      {"no bytes", SqlValueKind::kBytes, "", kStandard, "X''"},
+      {"a NUL and the highest byte", SqlValueKind::kBytes, std::string("\0\xFF", 2), kSqlServer, "X'00FF'"},
+      {"a quote", SqlValueKind::kBytes, "'", kStandard, "X'27'"},
+  };
+  VerifyLiterals(cases);
+}
+
 TEST(SqlLiteralTest, BooleansByDialect) {
   const LiteralCase cases[] = {
       {"true", SqlValueKind::kBoolean, "true", kStandard, "true"},
