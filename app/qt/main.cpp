@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
   morwick::qt::QtDialogs dialogs(window);
   morwick::qt::QtClipboard clipboard;
   morwick::qt::QtClock clock;
-  morwick::qt::StderrDebug debug;
+  morwick::qt::LayoutDebug debug;
   morwick::shell::MORWICK({window, dialogs, clipboard, clock, debug});
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QMimeData>
@@ -202,9 +203,14 @@ std::int32_t QtClock::Read() {
   return shell::ClockReading(now.hour(), now.minute(), now.second(), now.msec() / 10);
 }
 
-void StderrDebug::Write(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+Q_LOGGING_CATEGORY(lcLayout, "morwick.layout", QtWarningMsg)
+
+void LayoutDebug::Write(std::string_view line) {
+  // Every message ends its own line; the line's CR LF would add an empty one.
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  qCDebug(lcLayout).noquote() << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
 }
+
+bool LayoutDebug::Wanted() const { return lcLayout().isDebugEnabled(); }
 
 }  // namespace morwick::qt

@@ -84,9 +84,13 @@ class QtClock final : public shell::ClockPort {
   std::int32_t Read() override;
 };
 
-class StderrDebug final : public shell::DebugPort {
+// The layout's debug lines, through the logging category "morwick.layout",
+// off unless asked for (QT_LOGGING_RULES="morwick.layout.debug=true"); no
+// line is built while it is off.
+class LayoutDebug final : public shell::DebugPort {
  public:
   void Write(std::string_view line) override;
+  bool Wanted() const override;
 };
 
 }  // namespace morwick::qt

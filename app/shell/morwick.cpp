@@ -80,7 +80,19 @@ void Shell::ResetClipboard() {
 }
 
 void Shell::Write(std::string_view text) {
-  if (!ports_.clipboard.WriteText(text)) ports_.dialogs.ShowMessage(kWriteFailed);
+  if (ports_.clipboard.WriteText(text)) {
+    lastWritten_.assign(text);
+    wroteLast_ = true;
+    return;
+  }
+  wroteLast_ = false;
+  ports_.dialogs.ShowMessage(kWriteFailed);
+}
+
+bool Shell::ClipboardHoldsWhatWasWritten() {
+  if (!wroteLast_) return false;
+  const ClipboardContent now = ports_.clipboard.ReadText();
+  return now.outcome == ClipboardRead::kText ? now.text == lastWritten_ : lastWritten_.empty() && now.outcome == ClipboardRead::kEmpty;
 }
 
 void Shell::FocusCheck() {
@@ -91,6 +103,10 @@ void Shell::FocusCheck() {
   }
   const std::int32_t now = ports_.clock.Read();
   if (std::abs(now - work.LastFixClock) <= kPromptSpacing) return;
+  // Nothing new was copied since this window wrote the clipboard: there is
+  // nothing to ask about, and a repair would only lay out its own result
+  // again.
+  if (ClipboardHoldsWhatWasWritten()) return;
 
   switch (ports_.dialogs.Ask(kFocusPrompt, kFocusCaption)) {
     case PromptAnswer::kYes:
@@ -113,8 +129,7 @@ void Shell::Stop(std::string_view text) {
   ports_.clipboard.KeepAfterExit();
   std::_Exit(kAbortExitCode);
 }
-// The apps write every debug line to their debug output.
-bool Shell::WantsDebugLines() const { return true; }
+bool Shell::WantsDebugLines() const { return ports_.debug.Wanted(); }
 void Shell::DebugOutput(std::string_view line) { ports_.debug.Write(line); }
 
 void MORWICK(Ports ports) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/repair_work.h"
@@ -49,12 +50,18 @@ class Shell final : public EventHandler, private RepairHost {
   void DebugOutput(std::string_view line) override;
   // Writes `text` and says so when the clipboard would not take it.
   void Write(std::string_view text);
+  // Whether the clipboard still holds exactly what this window wrote last.
+  bool ClipboardHoldsWhatWasWritten();
 
   Ports ports_;
   std::unique_ptr<RepairWork> work_;
   // Whether the last read may be replaced: it found text, or nothing at
   // all. A picture, or a clipboard that would not open, is left alone.
   bool mayWrite_ = false;
+  // What this window last wrote to the clipboard, while that write is the
+  // last it made.
+  std::string lastWritten_;
+  bool wroteLast_ = false;
 };
 
 // Runs the program: opens the window, repairs the clipboard once, handles

@@ -116,6 +116,8 @@ class DebugPort {
   virtual ~DebugPort() = default;
   // One finished debug line, CR LF included where the line kept them.
   virtual void Write(std::string_view line) = 0;
+  // Whether the lines are read at all: where they are not, none is built.
+  virtual bool Wanted() const { return true; }
 };
 
 // The beginning of `text` that a label can show when at most `lines` lines

@@ -2,12 +2,9 @@
 #include <QImage>
 #include <QMimeData>
 #include <QUrl>
-#include <QTemporaryFile>
 #include <QTime>
 #include <QtTest>
 
-#include <cstdio>
-#include <unistd.h>
 
 #include "qt_test_support.h"
 
@@ -127,21 +124,26 @@ class AdaptersTest : public QObject {
     QVERIFY(reading <= asReading(after));
   }
 
-  void DebugLinesGoToStderrUnchanged() {
-    QTemporaryFile capture;
-    QVERIFY(capture.open());
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    QVERIFY(saved >= 0);
-    QVERIFY(dup2(capture.handle(), STDERR_FILENO) >= 0);
-    StderrDebug debug;
+  // The layout's lines go through their own logging category, off unless
+  // its rules turn it on.
+  void DebugLinesGoThroughTheirCategoryOnlyWhenAskedFor() {
+    static QStringList seen;
+    seen.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+          if (type == QtDebugMsg) seen << QString::fromUtf8(context.category) + "|" + text;
+        });
+    LayoutDebug debug;
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(!debug.Wanted());
+    debug.Write("KVZ-unseen\r\n");
+    QLoggingCategory::setFilterRules(QStringLiteral("morwick.layout.debug=true"));
+    QVERIFY(debug.Wanted());
     debug.Write("KVZ-FixCnt=0\r\n");
     debug.Write("no line end");
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    capture.seek(0);
-    QCOMPARE(capture.readAll(), QByteArray("KVZ-FixCnt=0\r\nno line end"));
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+    QCOMPARE(seen, (QStringList{"morwick.layout|KVZ-FixCnt=0", "morwick.layout|no line end"}));
   }
 };
 

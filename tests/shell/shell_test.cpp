@@ -268,6 +268,41 @@ TEST_F(ShellTest, NoLeavesTheReadingSoTheNextGainAsksAgain) {
   EXPECT_TRUE(window.queue.empty());
 }
 
+// Coming back while the clipboard still holds what this window wrote asks
+// nothing and repairs nothing; once something else is copied, it asks again.
+TEST_F(ShellTest, NothingIsAskedWhileTheClipboardHoldsWhatTheWindowWrote) {
+  clipboard.text = kCapture;
+  Deliver({EventKind::kAccepted, kButtonGet});
+  ASSERT_EQ(clipboard.text, kRepaired);
+  Started().Work().LastFixClock = 100000;
+  dialogs.answers = {PromptAnswer::kYes, PromptAnswer::kYes};
+  GainFocusAt(100600);
+  RunPosted();
+  EXPECT_TRUE(dialogs.asked.empty());
+  EXPECT_EQ(clipboard.writes.size(), 1u);
+  EXPECT_EQ(Started().Work().LastFixClock, 100000);
+
+  // Reset writes too: the text as read is what the window wrote last.
+  Deliver({EventKind::kAccepted, kButtonReset});
+  GainFocusAt(101200);
+  EXPECT_TRUE(dialogs.asked.empty());
+
+  clipboard.text = "something copied since";
+  GainFocusAt(101800);
+  EXPECT_EQ(dialogs.asked.size(), 1u);
+}
+
+// A write the clipboard refused leaves what it held: that is not the
+// window's, so the question is asked as ever.
+TEST_F(ShellTest, AfterAFailedWriteTheQuestionIsAsked) {
+  clipboard.text = kRepaired;
+  clipboard.failWrites = true;
+  Deliver({EventKind::kAccepted, kButtonGet});
+  Started().Work().LastFixClock = 100000;
+  GainFocusAt(100600);
+  EXPECT_EQ(dialogs.asked.size(), 1u);
+}
+
 TEST_F(ShellTest, YesRepairsLikeTheButtonAndRecordsTheTimeOfTheAnswer) {
   clipboard.text = kCapture;
   Started().Work().LastFixClock = 100000;

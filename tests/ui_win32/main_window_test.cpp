@@ -568,8 +568,15 @@ TEST_F(MorwickWindow, AsksOnReturnAfterFiveSecondsAndFollowsTheAnswer) {
   ASSERT_TRUE(other.SwitchTo(app_.Main()));
   EXPECT_TRUE(NoBoxAppears(kPromptCaption));
 
-  // Escape is Cancel, which ends the program without touching the clipboard.
+  // Five seconds on, the clipboard still holds what the window wrote:
+  // nothing new, nothing asked.
   WaitUntil([] { return false; }, kPromptSpacingMs);
+  ASSERT_TRUE(other.SwitchTo(app_.Main()));
+  EXPECT_TRUE(NoBoxAppears(kPromptCaption));
+
+  // Something else copied: asked again. Escape is Cancel, which ends the
+  // program without touching the clipboard.
+  clipboard::SetText(kAccentedCall);
   ASSERT_TRUE(other.SwitchTo(app_.Main()));
   prompt = ExpectBox(kPromptCaption, kPrompt);
   ASSERT_NE(prompt, nullptr);
@@ -578,7 +585,7 @@ TEST_F(MorwickWindow, AsksOnReturnAfterFiveSecondsAndFollowsTheAnswer) {
   const auto code = app_.WaitForExit();
   ASSERT_TRUE(code.has_value()) << "Cancel did not end the program";
   EXPECT_EQ(*code, 0u);
-  EXPECT_EQ(ClipboardText(), kAccentedResult);
+  EXPECT_EQ(ClipboardText(), kAccentedCall);
 }
 
 }  // namespace
