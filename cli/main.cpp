@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/input_encoding.h"
 #include "engine/pipeline.h"
 
 #ifdef _WIN32
@@ -26,7 +27,8 @@ constexpr int kExitCannotWrite = 74;  // standard output did not take it all
 constexpr std::string_view kUsage =
     "usage: morwick-fix [--trace] [FILE]\n"
     "Repairs a parameterised call copied from a driver log or server trace\n"
-    "and writes the plain statement to standard output.\n"
+    "and writes the plain statement to standard output. Input that begins\n"
+    "with a UTF-16 byte-order mark is read as UTF-16; the output is UTF-8.\n"
     "\n"
     "  FILE       read from FILE instead of standard input (- for standard input)\n"
     "  --trace    write the layout's debug lines to standard error\n"
@@ -196,6 +198,7 @@ int main(int argc, char** argv) {
 
   FilterHost host(trace);
   auto work = std::make_unique<morwick::RepairWork>(host);
+  morwick::cli::DecodeInput(input);
   work->ClipIn.Store(input);
   // The work record holds its own copy; a large input need not be held twice
   // while it is repaired.
