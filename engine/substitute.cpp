@@ -147,6 +147,10 @@ void SubstituteParms(RepairWork& work) {
     right.DropFront(static_cast<std::size_t>(p.length - 1));
     right.PrependValue(work.PQ.Buffer().MyParm);
     grown += static_cast<std::ptrdiff_t>(work.PQ.Buffer().MyParm.size()) - p.length;
+    if (NeedsBlankBefore(text, at, work.PQ.Buffer().MyParm)) {
+      right.PrependValue(" ");
+      ++grown;
+    }
     valueAt = at;
   }
 

@@ -22,6 +22,12 @@ Placeholder ReadPlaceholder(std::string_view text, int pos, int textLen);
 Placeholder WithAllDigits(std::string_view text, int pos, int textLen, Placeholder p);
 
 // The stop message of a placeholder without a value begins with this.
+// A negative value put in right after a minus would make the two a --
+// comment that runs to the line end: it gets a blank before it.
+inline bool NeedsBlankBefore(std::string_view text, std::size_t placeholderAt, std::string_view value) {
+  return !value.empty() && value.front() == '-' && placeholderAt > 0 && text[placeholderAt - 1] == '-';
+}
+
 inline constexpr std::string_view kLookupFailed = "Error on Get Q Pointer:";
 
 void SubstituteParms(RepairWork& work);

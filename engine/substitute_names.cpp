@@ -192,6 +192,10 @@ void SubstituteNames(RepairWork& work) {
       area.Room(text.size() - kept);
     }
     append(text.substr(from, f.at - from));
+    if (NeedsBlankBefore(text, f.at, value)) {
+      append(" ");
+      ++grown;
+    }
     append(value);
     from = f.at + f.length;
     moveLeftOf(f.at);

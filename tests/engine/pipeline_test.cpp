@@ -99,6 +99,29 @@ TEST_F(RepairTest, WholeRepairs) {
   }
 }
 
+// A negative value right after a minus would start a -- comment.
+TEST_F(RepairTest, ANegativeValueAfterAMinusGetsABlank) {
+  struct Case {
+    const char* name;
+    std::string clip;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"a call, by name", "exec sp_executesql N'SELECT DATEADD(day, -@p0, d) FROM t',N'@p0 int',@p0=-7",
+       "SELECT DATEADD(day, - -7, d)\nFROM t"},
+      {"a call, two values", "exec sp_executesql N'SELECT @a-@b',N'@a int,@b int',@a=5,@b=-3", "SELECT 5- -3"},
+      {"a positive value", "exec sp_executesql N'SELECT -@p0',N'@p0 int',@p0=7", "SELECT -7"},
+      {"a blank already there", "exec sp_executesql N'SELECT - @p0',N'@p0 int',@p0=-7", "SELECT - -7"},
+      {"a minus before another sign", "exec sp_executesql N'SELECT +@p0',N'@p0 int',@p0=-7", "SELECT +-7"},
+      {"the positional road", "exec x N'SELECT -@P1, @P2',-7,-8", "SELECT - -7, -8"},
+      {"a log", "Preparing: SELECT a-? FROM t\nParameters: -1(Integer)", "SELECT a- -1\nFROM t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Repair(c.clip), c.result);
+  }
+}
+
 TEST_F(RepairTest, ExtractionKeepsQuotesDoubledForTheNextStep) {
   SetStatement("exec x N'SELECT ''a'' FROM t',5,N'b'");
   work->Pos = 8;
