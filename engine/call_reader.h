@@ -57,6 +57,28 @@ struct VariableLine {
 bool ReadCapturedCall(std::string_view text, std::string_view& statement, BoundValues& values,
                       std::vector<VariableLine>* lines = nullptr);
 
+// One statement of a paste of several calls, in the paste's order: a call's
+// statement with its own values and variable lines, or one of the batch's
+// own statements (USE, SET NOCOUNT ON) as written, which gets nothing.
+struct PastedStatement {
+  bool fromCall = false;
+  std::string_view statement;  // a call's: its literal's content, quotes still doubled
+  BoundValues values;
+  std::vector<VariableLine> lines;
+};
+
+// True when `text` holds more than one run of a statement by such calls (a
+// trace copied event by event, with or without go between): then
+// `statements` holds every one, in order, with the batch's own statements
+// where they stand. go lines, the wrappers' declare, set and select @p1
+// lines and calls that only release a handle or fetch from a cursor give
+// nothing. Each sp_execute or sp_cursorexecute runs the preparation whose
+// handle the capture shows as the one it names (set @p1=4 around the
+// preparation), else the nearest before it; a preparation that something
+// runs gives no statement of its own. False for a text of one call, which
+// ReadCapturedCall reads.
+bool ReadCallPaste(std::string_view text, std::vector<PastedStatement>& statements);
+
 inline constexpr std::string_view kValuesNotCapturedMessage = "The capture does not show the parameter values.";
 
 // True when `text`, blanks aside, begins with a declaration list in

@@ -237,6 +237,28 @@ RepairStatus RepairExecutions(RepairWork& work) {
   return RepairStatus::kValuesHidden;
 }
 
+// Every statement of a paste of several calls: each call's repaired on its
+// own with its own values and variable lines, the batch's own as written,
+// joined as a log's executions are.
+RepairStatus RepairPastedCalls(RepairWork& work, std::vector<PastedStatement>& pasted) {
+  StatementList& statements = work.Scratch.statements;
+  statements.Clear();
+  for (PastedStatement& s : pasted) {
+    if (!s.fromCall) {
+      statements.Add(s.statement);
+      continue;
+    }
+    std::swap(work.Bound, s.values);
+    RepairBoundStatement(work, s.statement, ReadFrom::kCall);
+    PutVariableLinesFirst(work, s.lines);
+    std::swap(work.Bound, s.values);
+    statements.Add(work.ClipOut.Text());
+  }
+  statements.StoreInto(work.ClipOut, work.Scratch.text);
+  work.TextLen = work.ClipOut.TextLen();
+  return RepairStatus::kRepaired;
+}
+
 RepairStatus Repair(RepairWork& work) {
   // A repair that takes no parameter part must not see the last one's.
   work.ParmText.Store({});
@@ -257,6 +279,8 @@ RepairStatus Repair(RepairWork& work) {
   // prints a statement and its values apart; everything else goes the way
   // of the statement literal and PQ.
   std::string_view statement;
+  std::vector<PastedStatement> pasted;
+  if (ReadCallPaste(input, pasted)) return RepairPastedCalls(work, pasted);
   std::vector<VariableLine> lines;
   if (ReadCapturedCall(input, statement, work.Bound, &lines)) {
     RepairBoundStatement(work, statement, ReadFrom::kCall);
