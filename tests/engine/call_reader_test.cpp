@@ -444,6 +444,142 @@ TEST_F(CallRepairTest, DeclarationsWithoutValues) {
   EXPECT_TRUE(outcome.messages.empty());
 }
 
+// A paste of several calls gives every statement they ran, in order, each
+// with its own values, joined as a log's executions are; the batch's own
+// statements stay where they stand and the wrappers go.
+TEST_F(CallRepairTest, EveryCallOfAPaste) {
+  struct Case {
+    const char* name;
+    std::string clip;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"two calls with go between",
+       "exec sp_executesql N'SELECT a FROM t WHERE n = @p0',N'@p0 int',@p0=5\r\ngo\r\n"
+       "exec sp_executesql N'DELETE FROM u WHERE n = @p0',N'@p0 int',@p0=6\r\ngo\r\n",
+       "SELECT a\nFROM t\nWHERE n = 5;\n\nDELETE\nFROM u\nWHERE n = 6;"},
+      {"two calls without go, on one line",
+       "exec sp_executesql N'SELECT @a',N'@a int',1 exec sp_executesql N'SELECT @a',N'@a int',2",
+       "SELECT 1;\n\nSELECT 2;"},
+      {"the same call twice comes out twice",
+       "exec sp_executesql N'SELECT @a',N'@a int',1\nexec sp_executesql N'SELECT @a',N'@a int',1",
+       "SELECT 1;\n\nSELECT 1;"},
+      {"a USE line stays in its place",
+       "USE [Shop]\nGO\nexec sp_executesql N'SELECT @a',N'@a int',1\ngo\nuse [Other];\nexec sp_executesql N'SELECT @a',"
+       "N'@a int',2",
+       "USE [Shop];\n\nSELECT 1;\n\nuse [Other];\n\nSELECT 2;"},
+      {"a plain SET line stays, a multi-line statement whole",
+       "SET NOCOUNT ON\nexec sp_executesql N'SELECT @a',N'@a int',1\nSELECT x\n\n  FROM y\nexec sp_executesql "
+       "N'SELECT @a',N'@a int',2\nSET NOCOUNT OFF",
+       "SET NOCOUNT ON;\n\nSELECT 1;\n\nSELECT x\n\n  FROM y;\n\nSELECT 2;\n\nSET NOCOUNT OFF;"},
+      {"the wrappers go: declare, set, select @p1, comments, go with a count, housekeeping calls",
+       "declare @p1 int\r\nset @p1=NULL\r\n-- first\r\nexec sp_prepexec @p1 output,N'@P1 int',N'SELECT @P1',5\r\n"
+       "select @p1\r\n/* second\r\n*/\r\nGO 2\r\n;\r\nexec sp_executesql N'SELECT @a',N'@a int',6; -- done\r\n"
+       "exec sp_unprepare 1\r\nexec [sys].[sp_cursorclose] 2\r\nEXECUTE sp_reset_connection\r\nselect @p1, @p2;",
+       "SELECT 5;\n\nSELECT 6;"},
+      {"two sp_execute of one prepare, each with its own values",
+       "exec sp_prepare @p1 output,N'@P1 int,@P2 int',N'SELECT @P1, @P2',1\nexec sp_execute 1,10,11\n"
+       "exec sp_execute 1,@P2=21,@P1=20\nexec sp_unprepare 1",
+       "SELECT 10, 11;\n\nSELECT 20, 21;"},
+      {"the handle each prepare returned, shown by set @p1= before it, chooses",
+       "declare @p1 int\nset @p1=4\nexec sp_prepare @p1 output,N'@P1 int',N'SELECT a FROM t WHERE b = @P1',1\n"
+       "select @p1\ngo\ndeclare @p1 int\nset @p1=5\nexec sp_prepare @p1 output,N'@P1 int',N'SELECT c FROM u WHERE "
+       "d = @P1',1\nselect @p1\ngo\nexec sp_execute 4,10\ngo\nexec sp_execute 5,20\ngo\nexec sp_execute 4,30",
+       "SELECT a\nFROM t\nWHERE b = 10;\n\nSELECT c\nFROM u\nWHERE d = 20;\n\nSELECT a\nFROM t\nWHERE b = 30;"},
+      {"a handle shown after its prepare",
+       "declare @p1 int\nexec sp_prepare @p1 output,N'@P1 int',N'SELECT 1, @P1',1\nset @p1=7\n"
+       "declare @p1 int\nexec sp_prepare @p1 output,N'@P1 int',N'SELECT 2, @P1',1\nset @p1=8\n"
+       "exec sp_execute 7,'x'\nexec sp_execute 8,'y'",
+       "SELECT 1, 'x';\n\nSELECT 2, 'y';"},
+      {"a handle no capture shows: the nearest prepare before",
+       "exec sp_prepare @p1 output,N'@P1 int',N'SELECT 1, @P1',1\nexec sp_execute 3,10\n"
+       "exec sp_prepare @p1 output,N'@P1 int',N'SELECT 2, @P1',1\nexec sp_execute 4,20\nexec sp_execute @p1,30",
+       "SELECT 1, 10;\n\nSELECT 2, 20;\n\nSELECT 2, 30;"},
+      {"sp_prepexec runs again by its handle",
+       "declare @p1 int\nset @p1=9\nexec sp_prepexec @p1 output,N'@P1 int',N'SELECT @P1',1\nselect @p1\n"
+       "exec sp_execute 9,2",
+       "SELECT 1;\n\nSELECT 2;"},
+      {"a server cursor prepared, then run twice",
+       "declare @p1 int\nset @p1=3\nexec sp_cursorprepare @p1 output,N'@P1 int',N'SELECT @P1',1,@p5 output,@p6 output\n"
+       "exec sp_cursorexecute 3,@p2 output,@p3 output,@p4 output,@p5 output,7\nexec sp_cursorfetch @p2,2,1,1\n"
+       "exec sp_cursorexecute 3,@p2 output,@p3 output,@p4 output,@p5 output,8\nexec sp_cursorunprepare 3",
+       "SELECT 7;\n\nSELECT 8;"},
+      {"an sp_execute does not run a cursor's preparation",
+       "exec sp_cursorprepare @p1 output,N'@P1 int',N'SELECT 1, @P1',1,@p5 output,@p6 output\n"
+       "exec sp_executesql N'SELECT @a',N'@a int',2\nexec sp_execute 1,5",
+       "SELECT 1, @P1;\n\nSELECT 2;\n\nexec sp_execute 1,5;"},
+      {"a prepare nothing runs keeps its names; a run of nothing shown stays as written",
+       "exec sp_execute 12,4\nexec sp_prepare @p1 output,N'@P1 int',N'SELECT @P1',1\n"
+       "exec sp_executesql N'SELECT @a',N'@a int',2",
+       "exec sp_execute 12,4;\n\nSELECT @P1;\n\nSELECT 2;"},
+      {"each call brings its own variable lines, from the variable's last declaration",
+       "declare @v int\nset @v=1\nexec sp_executesql N'SELECT @a',N'@a int',@a=@v\n"
+       "declare @v int\nset @v=2\nexec sp_executesql N'SELECT @a',N'@a int',@a=@v\n"
+       "set @v=3\nexec sp_executesql N'SELECT @a + 1',N'@a int',@a=@v",
+       "declare @v int\nset @v=1\nSELECT @v;\n\ndeclare @v int\nset @v=2\nSELECT @v;\n\n"
+       "declare @v int\nset @v=2\nset @v=3\nSELECT @v + 1;"},
+      {"a call's name in a literal or a comment is no call",
+       "-- exec sp_executesql N'SELECT 0'\nexec sp_executesql N'SELECT ''sp_executesql'', @a',N'@a int',1\n"
+       "/* sp_prepexec */ exec sp_executesql N'SELECT @a',N'@a int',2",
+       "SELECT 'sp_executesql', 1;\n\nSELECT 2;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Repair(c.clip), c.result);
+    EXPECT_TRUE(host.stops.empty());
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(outcome.status, RepairStatus::kRepaired);
+  }
+}
+
+// A value missing in one call of a paste is told as in a call alone, and
+// the others still get theirs.
+TEST_F(CallRepairTest, AValueMissingInOneCallOfAPaste) {
+  EXPECT_EQ(Repair("exec sp_executesql N'SELECT @a, @b',N'@a int,@b int',1\n"
+                   "exec sp_executesql N'SELECT @a',N'@a int',2"),
+            "SELECT 1, @b;\n\nSELECT 2;");
+  EXPECT_EQ(host.stops, std::vector<std::string>{"Error on Get Q Pointer:b/Entry Not Found"});
+}
+
+// A text of one call, whatever stands around it, is no paste: it comes out
+// as it always has.
+TEST_F(CallRepairTest, OneCallIsNoPaste) {
+  struct Case {
+    const char* name;
+    std::string clip;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"a USE line and go around one call",
+       "USE [Shop]\nGO\nexec sp_executesql N'SELECT a FROM t WHERE n = @p0',N'@p0 int',@p0=5\ngo\nSET NOCOUNT ON",
+       "SELECT a\nFROM t\nWHERE n = 5"},
+      {"a prepare run once, then released",
+       "declare @p1 int\nset @p1=1\nexec sp_prepare @handle=@p1 output,@params=N'@id int',@stmt=N'SELECT @id'\n"
+       "select @p1\nexec sp_execute @p1,@id=7\nexec sp_unprepare @p1",
+       "SELECT 7"},
+      {"a prepare nothing runs", "exec sp_prepare @p1 output,N'@P1 int',N'SELECT @P1',1", "SELECT @P1"},
+      {"a cursor and its fetch",
+       "exec sp_cursorprepexec @p1 output,@p2 output,N'@P1 int',N'SELECT @P1',@p5 output,@p6 output,@p7 output,3\n"
+       "exec sp_cursorfetch @p2,2,1,@p7",
+       "SELECT 3"},
+      {"a second call in a comment", "exec sp_executesql N'SELECT @a',N'@a int',1 -- exec sp_executesql N'SELECT 2'",
+       "SELECT 1"},
+      {"a run of nothing shown beside one call",
+       "exec sp_execute 4,1\nexec sp_executesql N'SELECT @a',N'@a int',2", "SELECT 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PastedStatement> pasted;
+    EXPECT_FALSE(ReadCallPaste(c.clip, pasted));
+    EXPECT_EQ(Repair(c.clip), c.result);
+  }
+  // A call whose statement is no literal leaves the whole paste to the
+  // reading of one call.
+  std::vector<PastedStatement> pasted;
+  EXPECT_FALSE(ReadCallPaste("exec sp_executesql @sql\nexec sp_executesql N'SELECT 1'\nexec sp_executesql N'SELECT 2'",
+                             pasted));
+}
+
 TEST_F(CallRepairTest, ALaterRepairOfAnotherKindIgnoresTheLastCallsValues) {
 
   Repair("exec sp_executesql N'SELECT a FROM t WHERE b = @b',N'@b int',@b=1");
