@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "byte_scan.h"
+#include "sql_lex.h"
 
 namespace morwick {
 
@@ -331,7 +332,12 @@ void StatementList::StoreInto(SpaceBuffer& out, std::string& storage) const {
     while (!statement.empty() && IsBlank(statement.back())) statement.remove_suffix(1);
     if (!storage.empty()) storage.append("\n\n");
     storage.append(statement);
-    if (statement.empty() || statement.back() != ';') storage.push_back(';');
+    if (!statement.empty() && statement.back() == ';') continue;
+    // A statement whose last line ends in a -- comment would hold the ";"
+    // in the comment: it goes on a line of its own.
+    const bool inComment =
+        !statement.empty() && lex::CodeScan(statement).At(statement.size() - 1) == lex::Inside::kLineComment;
+    storage.append(inComment ? "\n;" : ";");
   }
   out.Store(storage);
 }

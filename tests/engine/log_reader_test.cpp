@@ -273,6 +273,7 @@ TEST(StatementListTest, OneStatementAsItIsSeveralEachEndedAndApart) {
       {"one, with blanks after it", {"SELECT 1\n"}, "SELECT 1\n"},
       {"two", {"SELECT 1", "SELECT 2"}, "SELECT 1;\n\nSELECT 2;"},
       {"one already ended, one with blanks before the end", {"SELECT 1;", "SELECT 2 \n"}, "SELECT 1;\n\nSELECT 2;"},
+      {"one ending in a -- comment", {"SELECT 1 -- one", "SELECT '--'"}, "SELECT 1 -- one\n;\n\nSELECT '--';"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
