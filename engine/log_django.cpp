@@ -67,7 +67,7 @@ bool ReadQueryForm(std::string_view sql, LogExcerpt& excerpt) {
   pyrepr::Value params;
   const bool shown = sql.compare(end, kParams.size(), kParams) == 0 &&
                      pyrepr::Read(sql, end + kParams.size(), params) != pyrepr::kNone && IsSet(params);
-  pyrepr::AddExecution(excerpt, query.text, shown ? &params : nullptr);
+  pyrepr::AddExecution(excerpt, query.text, shown ? &params : nullptr, true);
   return true;
 }
 
@@ -90,11 +90,11 @@ bool ReadDjangoLog(std::string_view text, LogExcerpt& excerpt) {
       while (excerpt.Count() > before) excerpt.DropLast();
       return false;
     }
-    if (IsSet(values) && pyrepr::HoldsPlaceholder(sql)) {
+    if (IsSet(values) && pyrepr::HoldsPlaceholder(sql, true)) {
       if (IsManySets(values)) {
-        for (const pyrepr::Value& set : values.items) pyrepr::AddExecution(excerpt, sql, IsSet(set) ? &set : nullptr);
+        for (const pyrepr::Value& set : values.items) pyrepr::AddExecution(excerpt, sql, IsSet(set) ? &set : nullptr, true);
       } else {
-        pyrepr::AddExecution(excerpt, sql, &values);
+        pyrepr::AddExecution(excerpt, sql, &values, true);
       }
       continue;
     }

@@ -225,12 +225,16 @@ bool ReadExceptionTexts(std::string_view text, LogExcerpt& excerpt) {
     const std::size_t begin = at + kSql.size();
     const std::size_t next = text.find(kSql, begin);
     const std::size_t bound = next == kNone ? text.size() : next;
-    const std::size_t parameters = text.find(kParameters, begin);
-    const bool shown = parameters != kNone && parameters < bound;
-    std::size_t limit = shown ? parameters : std::min(bound, text.find("(Background on this error", begin));
-    const std::size_t close = text.rfind(']', limit == 0 ? 0 : limit - 1);
-    if (close == kNone || close < begin) return excerpt.Count() > 0;
-    const std::string_view statement = Trim(text.substr(begin, close - begin));
+    // Each search keeps to this exception's own text, so a paste of many
+    // is read in one pass.
+    const std::string_view own = text.substr(begin, bound - begin);
+    const std::size_t found = own.find(kParameters);
+    const bool shown = found != kNone;
+    const std::size_t parameters = shown ? begin + found : kNone;
+    const std::size_t limit = shown ? found : std::min(own.size(), own.find("(Background on this error"));
+    const std::size_t close = own.substr(0, limit).rfind(']');
+    if (close == kNone) return excerpt.Count() > 0;
+    const std::string_view statement = Trim(own.substr(0, close));
     Parameters p;
     p.shown = shown;
     if (shown && pyrepr::Read(text, parameters + kParameters.size(), p.value) == pyrepr::kNone) p.shown = false;

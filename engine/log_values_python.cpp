@@ -595,14 +595,17 @@ void ForEachMark(std::string_view statement, Visit visit) {
 
 // The form the statement's placeholders take: by name for a dict, by
 // position otherwise; the first placeholder of a fitting form decides.
-PlaceholderForm FormOf(std::string_view statement, bool named) {
+PlaceholderForm FormOf(std::string_view statement, bool named, bool percentOnly) {
   bool found = false;
-  PlaceholderForm form = named ? PlaceholderForm::kPercentName : PlaceholderForm::kQuestionMark;
+  PlaceholderForm form = named ? PlaceholderForm::kPercentName
+                               : percentOnly ? PlaceholderForm::kPercentS
+                                             : PlaceholderForm::kQuestionMark;
   ForEachMark(statement, [&](const Mark& m) {
     if (found) return;
     const bool byName = m.form == PlaceholderForm::kPercentName ||
                         (m.form == PlaceholderForm::kPrefixedName && !IsDigit(statement[m.at + 1]));
     if (byName != named) return;
+    if (percentOnly && m.form != PlaceholderForm::kPercentS && m.form != PlaceholderForm::kPercentName) return;
     form = m.form;
     found = true;
   });
@@ -625,16 +628,18 @@ std::string_view KeyOf(std::string_view statement, const Mark& m) {
 
 }  // namespace
 
-bool HoldsPlaceholder(std::string_view statement) {
+bool HoldsPlaceholder(std::string_view statement, bool percentOnly) {
   bool any = false;
-  ForEachMark(statement, [&](const Mark&) { any = true; });
+  ForEachMark(statement, [&](const Mark& m) {
+    any = any || !percentOnly || m.form == PlaceholderForm::kPercentS || m.form == PlaceholderForm::kPercentName;
+  });
   return any;
 }
 
-void AddExecution(LogExcerpt& excerpt, std::string_view statement, const Value* set) {
+void AddExecution(LogExcerpt& excerpt, std::string_view statement, const Value* set, bool percentOnly) {
   const bool named = set != nullptr && set->shape == Shape::kDict;
   const bool positional = set != nullptr && (set->shape == Shape::kTuple || set->shape == Shape::kList);
-  const PlaceholderForm form = FormOf(statement, named);
+  const PlaceholderForm form = FormOf(statement, named, percentOnly);
   LogExecution& e = excerpt.Add(form, QuotedBy::kAnythingButCode);
   e.statement.assign(statement);
   const SqlDialect dialect = DialectOf(statement);

@@ -55,11 +55,13 @@ bool HoldsCut(const Value& value);
 // `set` bound as the statement's placeholders take it: a dict by name
 // (%(name)s or :name), a tuple or a list by position (%s, ?, $N or :N).
 // Without a set, or where the set leaves a placeholder without a value it
-// shows, the execution says the log hides values.
-void AddExecution(LogExcerpt& excerpt, std::string_view statement, const Value* set);
+// shows, the execution says the log hides values. With `percentOnly` the
+// statement's placeholders are taken to be Django's: %s and %(name)s only.
+void AddExecution(LogExcerpt& excerpt, std::string_view statement, const Value* set, bool percentOnly = false);
 
 // The statement holds a placeholder of a Python driver in code (%s,
-// %(name)s, ?, $N, :name).
-bool HoldsPlaceholder(std::string_view statement);
+// %(name)s, ?, $N, :name), or with `percentOnly` one of the two forms
+// Django writes whatever the database (%s, %(name)s).
+bool HoldsPlaceholder(std::string_view statement, bool percentOnly = false);
 
 }  // namespace morwick::pyrepr

@@ -142,6 +142,10 @@ TEST_F(PythonLogTest, Django) {
       {"a %s inside a literal of interpolated SQL",
        "(0.001) UPDATE t SET a = '%s' WHERE b = 1; args=('%s', 1); alias=default",
        "UPDATE t SET a = '%s'\nWHERE b = 1"},
+      {"Django writes only %s: a ? is an operator",
+       "(0.001) UPDATE t SET a = 1 WHERE d ? 'k'; args=(1, 'k'); alias=default\n"
+       "(0.001) QUERY = 'UPDATE t SET a = %s WHERE d ? %s' - PARAMS = (2, 'k'); args=(2, 'k')",
+       "UPDATE t SET a = 1\nWHERE d ? 'k';\n\nUPDATE t SET a = 2\nWHERE d ? 'k';"},
   };
   for (const PythonLogCase& c : cases) Verify(c);
 }
