@@ -63,6 +63,8 @@ Parameters ReadParameters(std::string_view message) {
   std::size_t from = 0;
   const bool tagged = IsCacheTag(message);
   if (tagged) from = message.find(']') + 1;
+  // Most records are SQL, which no repr reading need be tried on.
+  if (!tagged && (message.empty() || (message[0] != '(' && message[0] != '{' && message[0] != '['))) return p;
   const std::size_t end = pyrepr::Read(message, from, p.value);
   if (end == pyrepr::kNone) return p;
   const pyrepr::Shape shape = p.value.shape;
