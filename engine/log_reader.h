@@ -41,6 +41,13 @@ LogReading ReadNHibernateLog(std::string_view text, std::string& statement, Boun
 LogReading ReadHibernateLog(std::string_view text, std::string& statement, BoundValues& values);
 LogReading ReadMyBatisLog(std::string_view text, std::string& statement, BoundValues& values);
 
+// The families that read every execution of a paste.
+bool ReadTypeOrmLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadSequelizeLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadPrismaLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadDoctrineLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadLaravelLog(std::string_view text, LogExcerpt& excerpt);
+
 namespace logs {
 
 constexpr std::size_t kNone = std::string_view::npos;
