@@ -68,6 +68,7 @@ class DumpReader {
   void Query(std::string_view value) {
     open_ = true;
     hidden_ = false;
+    named_ = false;
     bindings_.clear();
     keys_.clear();
     value = WithoutMarks(value);
@@ -104,6 +105,7 @@ class DumpReader {
       return;
     }
     int depth = 0;
+    std::size_t position = 0;  // ? by place among the items, shown or not
     for (std::size_t at = NextLine(text_, at_); at < text_.size(); at = NextLine(text_, at)) {
       const std::string_view body = Trim(Line(at));
       at_ = at;
@@ -116,6 +118,8 @@ class DumpReader {
       const std::size_t arrow = body.find(" => ");
       if (arrow == kNone) continue;
       const std::string_view item = WithoutMarks(body.substr(arrow + 4));
+      const std::string_view name = body.substr(0, arrow);
+      ++position;
       jsonish::Value v;
       // An object (a Carbon date {#…}) or an array is not read: its value
       // is not shown as SQL would take it.
@@ -125,7 +129,14 @@ class DumpReader {
         hidden_ = true;
         continue;
       }
-      keys_.emplace_back(body.substr(0, arrow));
+      // A name in quotes binds :name; a number binds its place.
+      if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+        named_ = true;
+        const std::string_view bare = name.substr(1, name.size() - 2);
+        keys_.push_back(bare.substr(0, 1) == ":" ? std::string(bare) : ":" + std::string(bare));
+      } else {
+        keys_.push_back(std::to_string(position));
+      }
       bindings_.push_back(std::move(v));
     }
   }
@@ -135,25 +146,15 @@ class DumpReader {
     open_ = false;
     const std::string_view sql = Trim(sql_);
     if (sql.empty()) return;
-    bool named = false;
-    for (const std::string& key : keys_) named = named || (!key.empty() && key.front() == '"');
-    const PlaceholderForm form = named ? PlaceholderForm::kPrefixedName : PlaceholderForm::kQuestionMark;
+    const PlaceholderForm form = named_ ? PlaceholderForm::kPrefixedName : PlaceholderForm::kQuestionMark;
     LogExecution& e = excerpt_.Add(form, QuotedBy::kAnythingButCode);
     e.statement.assign(sql);
     FindPlaceholders(sql, PlaceholderForm::kQuestionMark, placeholders_);
     const SqlDialect dialect = DialectOf(sql);
     for (std::size_t k = 0; k < bindings_.size(); ++k) {
-      std::string key;
-      if (named) {
-        std::string_view name = keys_[k];
-        if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
-        key = name.substr(0, 1) == ":" ? std::string(name) : ":" + std::string(name);
-      } else {
-        key = std::to_string(k + 1);
-      }
-      e.values.Bind(key, LiteralFor(bindings_[k], key, placeholders_, dialect));
+      e.values.Bind(keys_[k], LiteralFor(bindings_[k], keys_[k], placeholders_, dialect));
     }
-    e.valuesHidden = hidden_ || (!named && AnyUnbound(placeholders_, e.values));
+    e.valuesHidden = hidden_ || (!named_ && AnyUnbound(placeholders_, e.values));
   }
 
   std::string_view text_;
@@ -161,6 +162,7 @@ class DumpReader {
   std::size_t at_ = 0;  // the line being read
   bool open_ = false;   // a query is read and its execution not yet added
   bool hidden_ = false;
+  bool named_ = false;  // the bindings are keyed by name
   std::string sql_;
   std::vector<std::string> keys_;
   std::vector<jsonish::Value> bindings_;

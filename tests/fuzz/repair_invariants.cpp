@@ -22,8 +22,18 @@ constexpr std::array<std::string_view, 5> kClauseTokens = {
 
 // Words by which the readers of ORM and server logs know a text that needs
 // no quote or bracket: a statement and its values printed apart, or values
-// in comment lines above the statement.
-constexpr std::array<std::string_view, 3> kLogMarkers = {"PREPARING:", "PARAMETERS:", "-- @"};
+// in comment lines above the statement, or a log line whose decoration
+// comes off (Sequelize, Prisma on standard output, Doctrine).
+constexpr auto kLogMarkers = std::to_array<std::string_view>({
+    "PREPARING:",
+    "PARAMETERS:",
+    "-- @",
+    "EXECUTING (",
+    "EXECUTED (",
+    "PRISMA:QUERY ",
+    "QUERY: ",
+    "EXECUTING STATEMENT: ",
+});
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
