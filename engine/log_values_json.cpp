@@ -240,7 +240,16 @@ bool IsNumberText(std::string_view text) {
 }
 
 std::size_t Parse(std::string_view text, std::size_t at, const Syntax& syntax, Value& out) {
-  return Parse(text, at, syntax, out, 0);
+  const std::size_t end = Parse(text, at, syntax, out, 0);
+  // What a failed reading left half built (a key without its value) is
+  // never seen.
+  if (end == kNone) {
+    out.kind = Kind::kNull;
+    out.text.clear();
+    out.items.clear();
+    out.keys.clear();
+  }
+  return end;
 }
 
 bool ParseBareList(std::string_view text, const Syntax& syntax, std::vector<Value>& out) {

@@ -51,7 +51,8 @@ struct Syntax {
 
 // The value that begins at `at` after blanks; the offset just past it, or
 // kNone when no value is there. A line break inside a quoted string is a
-// console's or an author's wrap, and is taken out.
+// console's or an author's wrap, and is taken out. After a failure `out`
+// is an empty null.
 std::size_t Parse(std::string_view text, std::size_t at, const Syntax& syntax, Value& out);
 
 // Values separated by commas with no brackets round them, up to `text`'s

@@ -53,6 +53,7 @@ TEST(JsonishTest, ValueFormsAndTheirLiterals) {
       {"an unclosed list", R"([1, "a")", kJson, false, ""},
       {"an unclosed string", R"(["a)", kJson, false, ""},
       {"a trailing comma", "[1,]", kJson, false, ""},
+      {"a key without its value", R"([{"a":1,"b":}])", kJson, false, ""},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,6 +61,7 @@ TEST(JsonishTest, ValueFormsAndTheirLiterals) {
     const std::size_t end = Parse(c.text, 0, c.syntax, v);
     if (!c.reads) {
       EXPECT_EQ(end, kNone);
+      EXPECT_TRUE(v.items.empty() && v.keys.empty());
       continue;
     }
     ASSERT_EQ(end, c.text.size());
