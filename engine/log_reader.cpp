@@ -114,12 +114,20 @@ bool OneExecution(std::string_view text, LogExcerpt& excerpt) {
 
 // Every family, in the order in which they are tried: a family whose marks
 // another family's text may also hold comes after that family.
-constexpr std::array kFamilies = {
-    OneExecution<ReadPostgresLog>, OneExecution<ReadEfCoreLog>, OneExecution<ReadNHibernateLog>,
-    OneExecution<ReadHibernateLog>, OneExecution<ReadMyBatisLog>,
+constexpr auto kFamilies = std::to_array<LogFamilyReader>({
+    OneExecution<ReadPostgresLog>,
+    OneExecution<ReadEfCoreLog>,
+    OneExecution<ReadNHibernateLog>,
+    OneExecution<ReadHibernateLog>,
+    OneExecution<ReadMyBatisLog>,
     ReadSqlAlchemyLog,
     ReadDjangoLog,
-};
+    ReadTypeOrmLog,
+    ReadSequelizeLog,
+    ReadPrismaLog,
+    ReadDoctrineLog,
+    ReadLaravelLog,
+});
 
 }  // namespace
 

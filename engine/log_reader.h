@@ -44,6 +44,11 @@ LogReading ReadMyBatisLog(std::string_view text, std::string& statement, BoundVa
 // The families that read every execution a paste shows.
 bool ReadSqlAlchemyLog(std::string_view text, LogExcerpt& excerpt);
 bool ReadDjangoLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadTypeOrmLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadSequelizeLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadPrismaLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadDoctrineLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadLaravelLog(std::string_view text, LogExcerpt& excerpt);
 
 namespace logs {
 

@@ -215,7 +215,7 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
 // without the messages.
 // Every execution a log showed, each repaired on its own with its own
 // values. The same execution printed twice in a row (two loggers, two
-// handlers of one) comes out once.
+// handlers of one) comes out once, unless its values are hidden.
 RepairStatus RepairExecutions(RepairWork& work) {
   LogExcerpt& excerpt = work.Logged;
   StatementList& statements = work.Scratch.statements;
@@ -228,7 +228,9 @@ RepairStatus RepairExecutions(RepairWork& work) {
     RepairBoundStatement(work, execution.statement, nothingBound ? ReadFrom::kLogHidingValues : ReadFrom::kLog);
     std::swap(work.Bound, execution.values);
     hidden = hidden || execution.valuesHidden;
-    if (!statements.IsLast(work.ClipOut.Text())) statements.Add(work.ClipOut.Text());
+    // Two executions whose values the log hides look alike whatever they
+    // bound, so both stay.
+    if (execution.valuesHidden || !statements.IsLast(work.ClipOut.Text())) statements.Add(work.ClipOut.Text());
   }
   statements.StoreInto(work.ClipOut, work.Scratch.text);
   work.TextLen = work.ClipOut.TextLen();

@@ -22,13 +22,21 @@ constexpr std::array<std::string_view, 5> kClauseTokens = {
 
 // Words by which the readers of ORM and server logs know a text that needs
 // no quote or bracket: a statement and its values printed apart, or values
-// in comment lines above the statement.
-constexpr std::array kLogMarkers = {
-    std::string_view("PREPARING:"), std::string_view("PARAMETERS:"), std::string_view("-- @"),
-    // SQLAlchemy's logger and Django's args: their records lose the logger's
-    // layout and the args tail.
-    std::string_view("SQLALCHEMY.ENGINE"), std::string_view("; ARGS="),
-};
+// in comment lines above the statement, or a log line whose decoration
+// comes off (SQLAlchemy's logger, Django's args tail, Sequelize, Prisma on
+// standard output, Doctrine).
+constexpr auto kLogMarkers = std::to_array<std::string_view>({
+    "PREPARING:",
+    "PARAMETERS:",
+    "-- @",
+    "SQLALCHEMY.ENGINE",
+    "; ARGS=",
+    "EXECUTING (",
+    "EXECUTED (",
+    "PRISMA:QUERY ",
+    "QUERY: ",
+    "EXECUTING STATEMENT: ",
+});
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
