@@ -91,9 +91,11 @@ void ParseParameters(RepairWork& work) {
   ParsePositionalParms(work);
 }
 
-// Clause keywords on new lines, then long lines wrapped; the line lengths
-// are those of the statement with its placeholders.
+// The statement's own indentation off, clause keywords on new lines, then
+// long lines wrapped; the line lengths are those of the statement with its
+// placeholders.
 void LayOut(RepairWork& work) {
+  TakeOffIndentation(work);
   // A pass whose word the text does not hold is not run: no pass puts one
   // in, as a break only puts a line break in place of a space or before a
   // comma, a space or the word. Nor is one whose every match stands where an
@@ -300,6 +302,9 @@ RepairStatus Repair(RepairWork& work) {
 RepairOutcome RepairSql(RepairWork& work) {
   work.Host.StartNoting();
   RepairStatus status = Repair(work);
+  // After the joining of executions and the batch's lines too; a text too
+  // short to repair comes back as it was.
+  if (status != RepairStatus::kNothingToFix) TakeOffEdgeBlanks(work);
   // A road that put values in cannot tell whether one was missing; the
   // stop messages answered Ignore can.
   if (status == RepairStatus::kRepaired && work.Host.StopsIgnored() > 0) status = RepairStatus::kValueMissing;
@@ -316,6 +321,8 @@ void RepairBoundStatement(RepairWork& work, std::string_view statement, ReadFrom
   LayOut(work);
   if (from == ReadFrom::kLog || (from == ReadFrom::kCall && work.Bound.BoundCount() > 0)) SubstituteNames(work);
   DropQuotedBreaks(work);
+  // Each execution of a log is tidy before the next is joined to it.
+  TakeOffEdgeBlanks(work);
 }
 
 void ExtractStatement(RepairWork& w) {

@@ -55,6 +55,13 @@ class MixedTexts {
   std::uint32_t seed_ = 12345;
 };
 
+// Whether only spaces and TABs stand before 0-based `at` on its line.
+bool OnlyBlanksBefore(std::string_view text, std::size_t at) {
+  const std::size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
+  const std::size_t from = at == 0 || lineStart == std::string_view::npos ? 0 : lineStart + 1;
+  return text.substr(from, at - from).find_first_not_of(" \t") == std::string_view::npos;
+}
+
 class BreakClausesTest : public EngineTest {
  protected:
   std::string Break(std::string_view token, std::string_view text) {
@@ -119,7 +126,7 @@ TEST_F(BreakClausesTest, AgreesWithAPlainWalkOnMixedTexts) {
     for (std::size_t at = 0; at + token.size() <= text.size() && broken < 30; ++at) {
       if (UpperCopy(std::string_view(text).substr(at, token.size())) != token) continue;
       while (scanned < at) StepQuotes(inQuote, inDoubleQuote, inBracket, text[scanned++], '[', ']');
-      if (inQuote || inDoubleQuote || inBracket) continue;
+      if (inQuote || inDoubleQuote || inBracket || OnlyBlanksBefore(text, at)) continue;
       text[at] = '\n';
       ++broken;
     }
@@ -335,6 +342,7 @@ TEST_F(WrapLinesTest, AgreesWithAPlainWalkOnMixedTexts) {
         runLen = 0;
         continue;
       }
+      if (OnlyBlanksBefore(text, pos - 1)) continue;
       breaks.push_back(pos);
       runLen = 0;
     }

@@ -114,7 +114,7 @@ TEST_F(LogRepairTest, Hibernate) {
        "2024-09-26T18:43:55.142 DEBUG org.hibernate.SQL : \n    select a\n    from t where b = ? and c = ?\n"
        "2024-09-26T18:43:55.142 TRACE binding parameter (2:BIT) <- [false]\n"
        "2024-09-26T18:43:55.142 TRACE binding parameter (1:DOUBLE) <- [2.5]",
-       "select a\n   \nfrom t\nwhere b = 2.5 and c = false"},
+       "select a\n    from t\nwhere b = 2.5 and c = false"},
       {"a logger line with a dash, and a colon in the statement",
        "12:00:01 DEBUG org.hibernate.SQL - select a from t where b = ? and c = 'x:y'\n"
        "12:00:01 TRACE binding parameter [1] as [VARCHAR] - [v]",
@@ -157,7 +157,7 @@ TEST_F(LogRepairTest, PostgreSQL) {
        "SELECT 'it''s'::text, NULL"},
       {"values first, statement over several lines",
        "DETAIL:  parameters: $1 = '5'\nLOG:  execute s1:\n  SELECT a\n  FROM t WHERE id = $1\nLOG:  duration: 1 ms",
-       "SELECT a\n \nFROM t\nWHERE id = '5'"},
+       "SELECT a\n  FROM t\nWHERE id = '5'"},
       {"an error's context and statement",
        "ERROR:  boom\nCONTEXT:  unnamed portal with parameters: $1 = '1'\nSTATEMENT:  SELECT 1/0, $1, '$1'",
        "SELECT 1/0, '1', '$1'"},

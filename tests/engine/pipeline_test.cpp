@@ -42,7 +42,7 @@ TEST_F(RepairTest, WholeRepairs) {
        "epsilon_column = 5 or zeta_column = 6",
        "SELECT a\nFROM t\nWHERE alpha_column = 1 or beta_column = 2\n\t or gamma_column = 3 or delta_column = 4 and "
        "epsilon_column = 5 or zeta_column = 6"},
-      {"leading spaces count", "  SELECT", "  SELECT"},
+      {"leading spaces count for the length, then go", "  SELECT", "SELECT"},
       {"a lower-case opening keeps its case", "exec x n'select a from t where b = 1'", "select a\nfrom t\nwhere b = 1"},
       {"the first keyword in order wins wherever it stands",
        "exec x N'UPDATE t SET a = 1',N'SELECT b FROM u'", "SELECT b\nFROM u"},
@@ -89,7 +89,8 @@ TEST_F(RepairTest, WholeRepairs) {
        "exec x N'SELECT a FROM t WHERE m = ''x@y''',@1=5", "SELECT a\nFROM t\nWHERE m = 'x@y'"},
       {"a name beginning with P is read as positional", "exec x N'SELECT a FROM t WHERE a = @Price',5",
        "SELECT a\nFROM t\nWHERE a = @Price"},
-      {"CR LF outside literals pass through", "SELECT a\r\n  FROM t\r\n", "SELECT a\r\n \nFROM t\r\n"},
+      {"CR LF outside literals pass through", "SELECT a\r\n  FROM t WHERE b = 1\r\n",
+       "SELECT a\r\n  FROM t\nWHERE b = 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
