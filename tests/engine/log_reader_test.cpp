@@ -33,6 +33,16 @@ TEST_F(LogRepairTest, EfCore) {
        "false) (Size = 100)], CommandType='Text', CommandTimeout='30']\n"
        "      UPDATE [Posts] SET [BlogId] = @p1, [Title] = @p2 WHERE [Id] = @__id_0",
        "UPDATE [Posts] SET [BlogId] = NULL, [Title] = 'Drama'\nWHERE [Id] = '1'"},
+      {"the six blanks of every line go, the first line's too",
+       "info: Executed DbCommand (1ms) [Parameters=[@p0='1'], CommandType='Text', CommandTimeout='30']\n"
+       "      SELECT [b].[Id]\n      FROM [Blogs] AS [b]\n      WHERE [b].[Id] = @p0\n      ",
+       "SELECT [b].[Id]\nFROM [Blogs] AS [b]\nWHERE [b].[Id] = '1'"},
+      {"with CR LF lines, a blank line before and one deeper",
+       "info: Executed DbCommand (1ms) [Parameters=[@p0='1'], CommandType='Text', CommandTimeout='30']\r\n\r\n"
+       "      SELECT [b].[Id]\r\n      FROM [Blogs] AS [b]\r\n      WHERE EXISTS (\r\n          SELECT 1\r\n"
+       "          FROM [Posts] AS [p]\r\n          WHERE [p].[BlogId] = @p0)\r\n",
+       "SELECT [b].[Id]\r\nFROM [Blogs] AS [b]\r\nWHERE EXISTS (\r\n    SELECT 1\r\n    FROM [Posts] AS [p]\r\n"
+       "    WHERE [p].[BlogId] = '1')"},
       {"quotes inside a value are doubled, the last quote closes it",
        "[Parameters=[@p0='it's, that's' (Size = 9)], CommandType='Text']\nSELECT @p0", "SELECT 'it''s, that''s'"},
       {"names ignore letter case; unknown names and @@ stay",
