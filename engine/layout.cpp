@@ -294,6 +294,29 @@ bool PaddedLineEnd(std::string_view text, std::size_t lf) {
   return end > 0 && IsSpaceOrTab(text[end - 1]);
 }
 
+// Whether any line end of a text has blanks before it, told 64 bytes at a
+// time: a wrapped text has a line end every few dozen bytes, and looking at
+// each on its own would cost more than the rest of the step.
+bool AnyPaddedLineEnd(std::string_view text) {
+  std::size_t i = 0;
+  std::uint64_t lastBlanks = 0;  // the block before's
+  std::uint64_t lastCrs = 0;
+  for (; i + 64 <= text.size(); i += 64) {
+    const auto [lineFeeds, spaces, tabs, crs] = MatchBytes64<'\n', ' ', '\t', '\r'>(text.data() + i);
+    const std::uint64_t blanks = spaces | tabs;
+    const std::uint64_t blankBefore = (blanks << 1) | (lastBlanks >> 63);
+    const std::uint64_t crBefore = (crs << 1) | (lastCrs >> 63);
+    const std::uint64_t blankTwoBefore = (blanks << 2) | (lastBlanks >> 62);
+    if ((lineFeeds & (blankBefore | (crBefore & blankTwoBefore))) != 0) return true;
+    lastBlanks = blanks;
+    lastCrs = crs;
+  }
+  for (std::size_t lf = text.find('\n', i); lf != std::string_view::npos; lf = text.find('\n', lf + 1)) {
+    if (PaddedLineEnd(text, lf)) return true;
+  }
+  return false;
+}
+
 // Adds the wrap breaks just put in before the 1-based positions `inserted`,
 // given from right to left, to the breaks noted before, each of which moves
 // two places for every one put in to its left. Merged from the right, in
@@ -612,11 +635,7 @@ void TakeOffEdgeBlanks(RepairWork& work) {
   const std::string_view text = work.ClipOut.Text();
   // Most results have nothing to take off: their ends and their line ends
   // are looked at before the text is read as SQL.
-  bool any = !text.empty() && (IsBlank(text.front()) || IsBlank(text.back()));
-  for (std::size_t lf = text.find('\n'); !any && lf != std::string_view::npos; lf = text.find('\n', lf + 1)) {
-    any = PaddedLineEnd(text, lf);
-  }
-  if (!any) return;
+  if (text.empty() || (!IsBlank(text.front()) && !IsBlank(text.back()) && !AnyPaddedLineEnd(text))) return;
 
   // The very start always stands in code.
   std::size_t begin = 0;

@@ -228,6 +228,8 @@ RepairStatus RepairExecutions(RepairWork& work) {
     std::swap(work.Bound, execution.values);
     const bool nothingBound = execution.valuesHidden && work.Bound.BoundCount() == 0;
     RepairBoundStatement(work, execution.statement, nothingBound ? ReadFrom::kLogHidingValues : ReadFrom::kLog);
+    // Tidy before it is joined, so that the same execution twice is told.
+    TakeOffEdgeBlanks(work);
     std::swap(work.Bound, execution.values);
     hidden = hidden || execution.valuesHidden;
     if (!statements.IsLast(work.ClipOut.Text())) statements.Add(work.ClipOut.Text());
@@ -321,8 +323,6 @@ void RepairBoundStatement(RepairWork& work, std::string_view statement, ReadFrom
   LayOut(work);
   if (from == ReadFrom::kLog || (from == ReadFrom::kCall && work.Bound.BoundCount() > 0)) SubstituteNames(work);
   DropQuotedBreaks(work);
-  // Each execution of a log is tidy before the next is joined to it.
-  TakeOffEdgeBlanks(work);
 }
 
 void ExtractStatement(RepairWork& w) {

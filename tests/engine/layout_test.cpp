@@ -573,6 +573,22 @@ TEST_F(EdgeBlanksTest, NoLineEndsInBlanksAndNoBlankLinesAtEitherEnd) {
   }
 }
 
+// Line ends are looked at 64 bytes at a time first; blanks before one must
+// be seen wherever the blocks' edges fall.
+TEST_F(EdgeBlanksTest, BlanksBeforeALineEndAreSeenWhereverItStands) {
+  for (const std::string_view end : {"\n", "\r\n"}) {
+    for (std::size_t at = 2; at < 197; ++at) {
+      std::string text(200, 'x');
+      text.replace(at, end.size(), end);
+      std::string expected = text;
+      text[at - 1] = '\t';
+      expected.erase(at - 1, 1);
+      SCOPED_TRACE(testing::PrintToString(text));
+      EXPECT_EQ(TakeOff(text), expected);
+    }
+  }
+}
+
 // In these texts kClause marks where a clause break put a LF in place of a
 // space and kWrap where a wrap break put in a LF and a TAB; every other
 // line break came with the capture.
