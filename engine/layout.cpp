@@ -11,6 +11,7 @@
 
 #include "byte_scan.h"
 #include "quote_scan.h"
+#include "sql_lex.h"
 #include "trace.h"
 
 namespace morwick {
@@ -18,6 +19,9 @@ namespace {
 
 constexpr int kBreaksPerKeyword = 30;
 constexpr std::string_view kLineBreak = "\n\t";
+
+// The blanks a line is indented with and a line end may be padded with.
+constexpr bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 
 // The SearchTail + 1 characters of a text, upper-cased, compared with a
 // token once trailing spaces are ignored: the token padded with spaces to
@@ -75,6 +79,37 @@ class LastNonSpace {
   std::string_view text_;
   int askedAt_ = 0;
   int found_ = 1;
+};
+
+// Whether only blanks stand before 0-based `at` on its line: a place the
+// statement's own layout already begins a line at, which a break would only
+// leave a line of blanks before.
+bool OnlyBlanksBefore(std::string_view text, std::size_t at) {
+  while (at > 0 && IsSpaceOrTab(text[at - 1])) --at;
+  return at == 0 || text[at - 1] == '\n';
+}
+
+// The same for 1-based positions asked for from right to left, as the wrap
+// walk asks: each blank is looked at once over a whole pass, however long
+// the run of blanks every one of which is a match.
+class BlanksBefore {
+ public:
+  explicit BlanksBefore(std::string_view text) : text_(text) {}
+
+  bool Only(int pos) {
+    if (pos > askedAt_ || pos <= found_) {
+      int q = pos - 1;
+      while (q > 0 && IsSpaceOrTab(text_[static_cast<std::size_t>(q - 1)])) --q;
+      found_ = q;
+    }
+    askedAt_ = pos;
+    return found_ == 0 || text_[static_cast<std::size_t>(found_ - 1)] == '\n';
+  }
+
+ private:
+  std::string_view text_;
+  int askedAt_ = 0;
+  int found_ = 0;  // the last character before askedAt_ that is no blank, 0 for none
 };
 
 // An earlier pass already began a line at 1-based `pos`, which is past 3:
@@ -211,6 +246,77 @@ class InsideScan {
   bool inBracket_ = false;
 };
 
+// A literal or a quoted name holds its blanks and line ends as data, told
+// by the one lexer; a comment is code to the layout.
+bool HoldsData(lex::Inside inside) {
+  switch (inside) {
+    case lex::Inside::kLiteral:
+    case lex::Inside::kEscapeString:
+    case lex::Inside::kDollarQuoted:
+    case lex::Inside::kDoubleQuotedName:
+    case lex::Inside::kBracketedName:
+    case lex::Inside::kBackquotedName:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// One line of a text: its characters [begin, end), and where the next line
+// begins. The CR of a CR LF belongs to the line end.
+struct Line {
+  std::size_t begin;
+  std::size_t end;
+  std::size_t next;
+};
+
+Line LineFrom(std::string_view text, std::size_t begin) {
+  const std::size_t lf = text.find('\n', begin);
+  if (lf == std::string_view::npos) return {begin, text.size(), text.size()};
+  return {begin, lf > begin && text[lf - 1] == '\r' ? lf - 1 : lf, lf + 1};
+}
+
+// Whether the line that begins at `begin` begins inside a literal or a
+// quoted name, asked of lines in the order of the text: it does when the line
+// end before it stands inside one.
+bool BeginsInData(lex::CodeScan& scan, std::size_t begin) { return begin > 0 && HoldsData(scan.At(begin - 1)); }
+
+// Where the blanks that begin a line end.
+std::size_t AfterIndentation(std::string_view text, const Line& line) {
+  std::size_t i = line.begin;
+  while (i < line.end && IsSpaceOrTab(text[i])) ++i;
+  return i;
+}
+
+// Whether blanks stand before the line end whose LF is at `lf`.
+bool PaddedLineEnd(std::string_view text, std::size_t lf) {
+  const std::size_t end = lf > 0 && text[lf - 1] == '\r' ? lf - 1 : lf;
+  return end > 0 && IsSpaceOrTab(text[end - 1]);
+}
+
+// Whether any line end of a text has blanks before it, told 64 bytes at a
+// time: a wrapped text has a line end every few dozen bytes, and looking at
+// each on its own would cost more than the rest of the step.
+bool AnyPaddedLineEnd(std::string_view text) {
+  std::size_t i = 0;
+  std::uint64_t lastBlanks = 0;  // the block before's
+  std::uint64_t lastCrs = 0;
+  for (; i + 64 <= text.size(); i += 64) {
+    const auto [lineFeeds, spaces, tabs, crs] = MatchBytes64<'\n', ' ', '\t', '\r'>(text.data() + i);
+    const std::uint64_t blanks = spaces | tabs;
+    const std::uint64_t blankBefore = (blanks << 1) | (lastBlanks >> 63);
+    const std::uint64_t crBefore = (crs << 1) | (lastCrs >> 63);
+    const std::uint64_t blankTwoBefore = (blanks << 2) | (lastBlanks >> 62);
+    if ((lineFeeds & (blankBefore | (crBefore & blankTwoBefore))) != 0) return true;
+    lastBlanks = blanks;
+    lastCrs = crs;
+  }
+  for (std::size_t lf = text.find('\n', i); lf != std::string_view::npos; lf = text.find('\n', lf + 1)) {
+    if (PaddedLineEnd(text, lf)) return true;
+  }
+  return false;
+}
+
 // Adds the wrap breaks just put in before the 1-based positions `inserted`,
 // given from right to left, to the breaks noted before, each of which moves
 // two places for every one put in to its left. Merged from the right, in
@@ -279,6 +385,7 @@ std::uint32_t BreakClauses(RepairWork& work, const CaseBlindSearches& tokens, st
     int broken = 0;
     for (const CaseBlindSearches::Found& match : found) {
       if (match.token != k || !tokens.StandsAt(work.ClipOut.View(), match.at, k)) continue;
+      if (OnlyBlanksBefore(work.ClipOut.View(), match.at)) continue;
       work.Pos = static_cast<int>(match.at) + 1;
       work.ClipOut.Set(work.Pos, '\n');
       noted.push_back({match.at, LayoutBreaks::Kind::kClause});
@@ -309,6 +416,7 @@ void WrapLines(RepairWork& work) {
   // read.
   PlaceTrace trace(work.Host, "SearchFor=\"" + std::string(searchFor) + "\" ThisLen=", " Sub=");
   LastNonSpace traced(text);
+  BlanksBefore blanksBefore(text);
   std::vector<int>& breaks = work.Scratch.positions;
   breaks.clear();
   // Every break the pass puts in is decided here: a line break goes in
@@ -370,7 +478,12 @@ void WrapLines(RepairWork& work) {
     if (runLen < shortestRun || pos <= 3 || !token.At(work.ClipOut, pos)) continue;
     // A match where an earlier pass already began a line only ends the
     // line that the line feed just before it ends anyway.
-    if (!BegunAt(text, pos)) breakBefore(pos);
+    if (!BegunAt(text, pos)) {
+      // Where the statement's own layout begins the line, the match is
+      // none: the line runs on to its left.
+      if (blanksBefore.Only(pos)) continue;
+      breakBefore(pos);
+    }
     runLen = 0;
   }
   work.Pos = 0;
@@ -463,6 +576,91 @@ void DropQuotedBreaks(RepairWork& work) {
   }
   work.Pos = work.TextLen;
   if (work.Host.WantsDebugLines()) Trace(work.Host, "FixCnt=" + std::to_string(undone));
+}
+
+void TakeOffIndentation(RepairWork& work) {
+  const std::string_view text = work.ClipOut.Text();
+  // A statement on one line loses only the blanks it begins with, and most
+  // have none.
+  if (text.empty() || (!IsSpaceOrTab(text.front()) && text.find('\n') == std::string_view::npos)) return;
+
+  // The indentation that every line of code holding more than blanks begins
+  // with; the first line counts with the blanks that stood before it.
+  lex::CodeScan scan(text, lex::kCommonSql);
+  std::string_view shared;
+  bool anyLine = false;
+  bool blankLine = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const Line line = LineFrom(text, at);
+    at = line.next;
+    if (BeginsInData(scan, line.begin)) continue;
+    const std::size_t indented = AfterIndentation(text, line);
+    if (indented == line.end) {
+      blankLine = blankLine || indented > line.begin;
+      continue;
+    }
+    const std::string_view lead = text.substr(line.begin, indented - line.begin);
+    if (!anyLine) {
+      shared = lead;
+      anyLine = true;
+    } else {
+      shared = shared.substr(0, static_cast<std::size_t>(
+                                    std::mismatch(shared.begin(), shared.end(), lead.begin(), lead.end()).first -
+                                    shared.begin()));
+    }
+  }
+  if (shared.empty() && !blankLine) return;
+
+  // Lines that begin inside a literal or a quoted name are data and stay as
+  // they are; lines of blanks alone keep only their line end.
+  std::string& out = work.Scratch.text;
+  out.clear();
+  out.reserve(text.size());
+  lex::CodeScan again(text, lex::kCommonSql);
+  for (std::size_t at = 0; at < text.size();) {
+    const Line line = LineFrom(text, at);
+    at = line.next;
+    std::size_t from = line.begin;
+    if (!BeginsInData(again, line.begin)) {
+      const std::size_t indented = AfterIndentation(text, line);
+      from = indented == line.end ? line.end : line.begin + shared.size();
+    }
+    out.append(text.substr(from, line.next - from));
+  }
+  work.ClipOut.Store(out);
+  work.TextLen = work.ClipOut.TextLen();
+}
+
+void TakeOffEdgeBlanks(RepairWork& work) {
+  const std::string_view text = work.ClipOut.Text();
+  // Most results have nothing to take off: their ends and their line ends
+  // are looked at before the text is read as SQL.
+  if (text.empty() || (!IsBlank(text.front()) && !IsBlank(text.back()) && !AnyPaddedLineEnd(text))) return;
+
+  // The very start always stands in code.
+  std::size_t begin = 0;
+  while (begin < text.size() && IsBlank(text[begin])) ++begin;
+  std::size_t end = text.size();
+  while (end > begin && IsBlank(text[end - 1])) --end;
+
+  lex::CodeScan scan(text, lex::kCommonSql);
+  std::string& out = work.Scratch.text;
+  out.clear();
+  std::size_t kept = begin;  // what lies before this is in `out` already, or dropped
+  for (std::size_t lf = text.find('\n', begin); lf != std::string_view::npos && lf < end;
+       lf = text.find('\n', lf + 1)) {
+    const std::size_t lineEnd = lf > 0 && text[lf - 1] == '\r' ? lf - 1 : lf;
+    std::size_t padding = lineEnd;
+    while (padding > kept && IsSpaceOrTab(text[padding - 1])) --padding;
+    if (padding == lineEnd || HoldsData(scan.At(padding))) continue;
+    out.append(text.substr(kept, padding - kept));
+    kept = lineEnd;
+  }
+  // A text that ends inside a literal or a quoted name ends with data.
+  if (end < text.size() && HoldsData(scan.At(end))) end = text.size();
+  out.append(text.substr(kept, end - kept));
+  work.ClipOut.Store(out);
+  work.TextLen = work.ClipOut.TextLen();
 }
 
 }  // namespace morwick

@@ -6,6 +6,18 @@
 
 namespace morwick {
 
+// The indentation every line of code in ClipOut shares is taken off, and
+// lines of blanks alone become empty; lines that begin inside a literal or a
+// quoted name stay as they are. Run before the clause breaks, so that a
+// statement that brings its own layout is laid out from the left margin.
+void TakeOffIndentation(RepairWork& work);
+// The last step of every repair: no line of ClipOut ends in blanks, and it
+// neither begins nor ends with blanks or line ends, except where they stand
+// inside a literal or a quoted name.
+void TakeOffEdgeBlanks(RepairWork& work);
+
+// A LF in place of the blank that begins each match of SearchFor, except
+// where only blanks stand before it on its line.
 void BreakClauses(RepairWork& work);
 // Which quote marks a text holds. No layout pass puts one in, so a text is
 // looked through for them once for all its passes.
@@ -24,7 +36,8 @@ std::uint32_t BreakClauses(RepairWork& work, const CaseBlindSearches& tokens, st
                            QuoteMarks marks);
 // Breaks ClipOut's lines before matches of SearchFor (its first
 // SearchTail + 1 characters) where the run from the match to the next line
-// break is at least ShortestRunToBreak characters long.
+// break is at least ShortestRunToBreak characters long. A match that only
+// blanks stand before on its line is none.
 void WrapLines(RepairWork& work);
 // What the wrap passes still to run can do to a text, told in one pass
 // over it. `longest` is the longest run of characters WrapLines can count

@@ -279,7 +279,13 @@ LogReading ReadEfCoreLog(std::string_view text, std::string& statement, BoundVal
     }
     if (statementFrom == kNone) return LogReading::kNone;
   }
-  statement.assign(Trim(text.substr(statementFrom)));
+  // The blanks before the statement's first line stay, as logged: the
+  // layout takes off the indentation its lines share.
+  const std::string_view rest = text.substr(statementFrom);
+  const std::string_view body = Trim(rest);
+  const std::size_t bodyAt = static_cast<std::size_t>(body.data() - rest.data());
+  const std::size_t first = body.empty() ? bodyAt : LineBegin(rest, bodyAt);
+  statement.assign(rest.substr(first, bodyAt + body.size() - first));
 
   values.Reset(PlaceholderForm::kAtName, QuotedBy::kQuotesNamesAndComments);
   bool allHidden = !items.empty();

@@ -14,7 +14,10 @@ namespace morwick {
 struct LogExecution {
   // The statement as the application sent it: with its placeholders, or
   // with its values already in where the log wrote it so (then nothing is
-  // bound).
+  // bound). It keeps the blanks before its first line, as logged, when that
+  // line stands on a line of its own: the layout takes off the indentation
+  // its lines share, and counts the first line with those blanks (a reader
+  // that trims them leaves the first line flush and the others indented).
   std::string statement;
   BoundValues values;
   // Some or all of its values are not shown: what is bound goes in, the

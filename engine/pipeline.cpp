@@ -91,9 +91,11 @@ void ParseParameters(RepairWork& work) {
   ParsePositionalParms(work);
 }
 
-// Clause keywords on new lines, then long lines wrapped; the line lengths
-// are those of the statement with its placeholders.
+// The statement's own indentation off, clause keywords on new lines, then
+// long lines wrapped; the line lengths are those of the statement with its
+// placeholders.
 void LayOut(RepairWork& work) {
+  TakeOffIndentation(work);
   // A pass whose word the text does not hold is not run: no pass puts one
   // in, as a break only puts a line break in place of a space or before a
   // comma, a space or the word. Nor is one whose every match stands where an
@@ -226,6 +228,8 @@ RepairStatus RepairExecutions(RepairWork& work) {
     std::swap(work.Bound, execution.values);
     const bool nothingBound = execution.valuesHidden && work.Bound.BoundCount() == 0;
     RepairBoundStatement(work, execution.statement, nothingBound ? ReadFrom::kLogHidingValues : ReadFrom::kLog);
+    // Tidy before it is joined, so that the same execution twice is told.
+    TakeOffEdgeBlanks(work);
     std::swap(work.Bound, execution.values);
     hidden = hidden || execution.valuesHidden;
     // Two executions whose values the log hides look alike whatever they
@@ -326,6 +330,9 @@ RepairStatus Repair(RepairWork& work) {
 RepairOutcome RepairSql(RepairWork& work) {
   work.Host.StartNoting();
   RepairStatus status = Repair(work);
+  // After the joining of executions and the batch's lines too; a text too
+  // short to repair comes back as it was.
+  if (status != RepairStatus::kNothingToFix) TakeOffEdgeBlanks(work);
   // A road that put values in cannot tell whether one was missing; the
   // stop messages answered Ignore can.
   if (status == RepairStatus::kRepaired && work.Host.StopsIgnored() > 0) status = RepairStatus::kValueMissing;

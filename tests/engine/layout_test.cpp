@@ -55,6 +55,13 @@ class MixedTexts {
   std::uint32_t seed_ = 12345;
 };
 
+// Whether only spaces and TABs stand before 0-based `at` on its line.
+bool OnlyBlanksBefore(std::string_view text, std::size_t at) {
+  const std::size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
+  const std::size_t from = at == 0 || lineStart == std::string_view::npos ? 0 : lineStart + 1;
+  return text.substr(from, at - from).find_first_not_of(" \t") == std::string_view::npos;
+}
+
 class BreakClausesTest : public EngineTest {
  protected:
   std::string Break(std::string_view token, std::string_view text) {
@@ -89,6 +96,13 @@ TEST_F(BreakClausesTest, Cases) {
       {"a token of one character", ",", "a,b,'c,d',e", "a\nb\n'c,d'\ne"},
       {"a keyword far into a long text", " WHERE ", std::string(20000, 'x') + " where 1",
        std::string(20000, 'x') + "\nwhere 1"},
+      {"a nested keyword that begins its indented line stays", " WHERE ",
+       "SELECT a FROM t WHERE b IN (\n    SELECT c FROM u\n    WHERE d = 1)",
+       "SELECT a FROM t\nWHERE b IN (\n    SELECT c FROM u\n    WHERE d = 1)"},
+      {"after a TAB", " FROM ", "SELECT a\n\t FROM t", "SELECT a\n\t FROM t"},
+      {"after a line end alone", " FROM ", "SELECT a\n FROM t", "SELECT a\n FROM t"},
+      {"at the very start", " FROM ", " FROM t", " FROM t"},
+      {"a CR before it is no blank", " FROM ", "SELECT a\r FROM t", "SELECT a\r\nFROM t"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,6 +116,16 @@ TEST_F(BreakClausesTest, AtMostThirtyAreBrokenAndQuotedOnesDoNotCount) {
   for (int i = 0; i < 31; ++i) {
     text += " WHERE x";
     expected += (i < 30 ? "\nWHERE x" : " WHERE x");
+  }
+  EXPECT_EQ(Break(" WHERE ", text), expected);
+
+  // A place passed over for the blanks before it is no match and takes none
+  // of the thirty.
+  text = "x";
+  expected = "x";
+  for (int i = 0; i < 30; ++i) {
+    text += "\n WHERE x WHERE x";
+    expected += "\n WHERE x\nWHERE x";
   }
   EXPECT_EQ(Break(" WHERE ", text), expected);
 }
@@ -119,7 +143,7 @@ TEST_F(BreakClausesTest, AgreesWithAPlainWalkOnMixedTexts) {
     for (std::size_t at = 0; at + token.size() <= text.size() && broken < 30; ++at) {
       if (UpperCopy(std::string_view(text).substr(at, token.size())) != token) continue;
       while (scanned < at) StepQuotes(inQuote, inDoubleQuote, inBracket, text[scanned++], '[', ']');
-      if (inQuote || inDoubleQuote || inBracket) continue;
+      if (inQuote || inDoubleQuote || inBracket || OnlyBlanksBefore(text, at)) continue;
       text[at] = '\n';
       ++broken;
     }
@@ -209,6 +233,14 @@ TEST_F(WrapLinesTest, Cases) {
       {"AND inside parentheses breaks", " AND ", 4, 10, "WHERE (a = 1 AND b = 2 AND c = 3, d)",
        "WHERE (a = 1\n\t AND b = 2\n\t AND c = 3, d)"},
       {"the token is matched in any case", " OR ", 3, 5, "xxxx or yyyy", "xxxx\n\t or yyyy"},
+      {"OR that begins its line after blanks stays", " OR ", 3, 5, "WHERE (a = 1\n   OR b = 2)",
+       "WHERE (a = 1\n   OR b = 2)"},
+      {"while a later OR on its line breaks", " OR ", 3, 5, "WHERE (a = 1\n   OR b = 2 OR c = 3)",
+       "WHERE (a = 1\n   OR b = 2\n\t OR c = 3)"},
+      {"a comma that begins its line after blanks stays", ", ", 1, 5, "SELECT a\n    , bbbbbb",
+       "SELECT a\n    , bbbbbb"},
+      {"each blank of an indentation is passed over", " ", 0, 5, "xxxx\n        yyyyyyyy",
+       "xxxx\n        yyyyyyyy"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -335,6 +367,7 @@ TEST_F(WrapLinesTest, AgreesWithAPlainWalkOnMixedTexts) {
         runLen = 0;
         continue;
       }
+      if (OnlyBlanksBefore(text, pos - 1)) continue;
       breaks.push_back(pos);
       runLen = 0;
     }
@@ -454,6 +487,105 @@ TEST_F(WrapLinesTest, TheLayoutNotesEveryBreakItPutsIn) {
       }
     }
     ASSERT_EQ(undone, original);
+  }
+}
+
+class IndentationTest : public EngineTest {
+ protected:
+  std::string TakeOff(std::string_view text) {
+    SetStatement(text);
+    TakeOffIndentation(*work);
+    EXPECT_EQ(work->TextLen, static_cast<int>(Out().size()));
+    return Out();
+  }
+};
+
+TEST_F(IndentationTest, TheIndentationAllLinesOfCodeShareGoes) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"a log's six blanks, the first line's counted", "      SELECT a\n      FROM t\n        WHERE b = 1",
+       "SELECT a\nFROM t\n  WHERE b = 1"},
+      {"TABs", "\tSELECT a\n\tFROM t\n\t\tWHERE b = 1", "SELECT a\nFROM t\n\tWHERE b = 1"},
+      {"a TAB and spaces do not match", "\tSELECT a\n    FROM t", "\tSELECT a\n    FROM t"},
+      {"blanks compared character for character", " \tSELECT a\n \t FROM t\n  WHERE b", "\tSELECT a\n\t FROM t\n WHERE b"},
+      {"a first line flush after the quote keeps the others", "SELECT a\n    FROM t", "SELECT a\n    FROM t"},
+      {"a first line with blanks after the quote", "    SELECT a\n    FROM t", "SELECT a\nFROM t"},
+      {"a first line that is empty does not count", "\n        SELECT a\n        FROM t\n    ",
+       "\nSELECT a\nFROM t\n"},
+      {"lines of blanks alone become empty", "  SELECT a\n \t \n  FROM t", "SELECT a\n\nFROM t"},
+      {"a line that begins inside a literal stays", "  SELECT 'a\n b\n' AS x\n  FROM t",
+       "SELECT 'a\n b\n' AS x\nFROM t"},
+      {"and counts for nothing", "    SELECT 'a\nb'\n    FROM t", "SELECT 'a\nb'\nFROM t"},
+      {"a line of blanks inside a literal stays", "  SELECT 'a\n   \n'\n  FROM t", "SELECT 'a\n   \n'\nFROM t"},
+      {"inside quoted names", "  SELECT \"a\n  b\", [c\n  d], `e\n  f`\n  FROM t",
+       "SELECT \"a\n  b\", [c\n  d], `e\n  f`\nFROM t"},
+      {"a doubled quote keeps the literal open", "  SELECT 'it''s\n  x'\n  FROM t", "SELECT 'it''s\n  x'\nFROM t"},
+      {"a quote in a comment opens nothing", "  SELECT a -- it's\n  FROM t", "SELECT a -- it's\nFROM t"},
+      {"CR LF lines", "   SELECT a\r\n   FROM t\r\n   \r\n   WHERE b", "SELECT a\r\nFROM t\r\n\r\nWHERE b"},
+      {"a one-line statement loses its leading blanks", " \t SELECT a FROM t", "SELECT a FROM t"},
+      {"nothing to take off", "SELECT a\nFROM t", "SELECT a\nFROM t"},
+      {"blanks alone", " \t ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TakeOff(c.text), c.result);
+  }
+}
+
+class EdgeBlanksTest : public EngineTest {
+ protected:
+  std::string TakeOff(std::string_view text) {
+    SetStatement(text);
+    TakeOffEdgeBlanks(*work);
+    EXPECT_EQ(work->TextLen, static_cast<int>(Out().size()));
+    return Out();
+  }
+};
+
+TEST_F(EdgeBlanksTest, NoLineEndsInBlanksAndNoBlankLinesAtEitherEnd) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"blanks before line ends", "SELECT a \t\nFROM t  \r\nWHERE b", "SELECT a\nFROM t\r\nWHERE b"},
+      {"a line of blanks alone becomes empty", "SELECT a\n   \nFROM t", "SELECT a\n\nFROM t"},
+      {"blanks inside a literal at a line end stay", "SELECT 'a  \nb', \"c \n\", [d\t\r\n]  \nFROM t",
+       "SELECT 'a  \nb', \"c \n\", [d\t\r\n]\nFROM t"},
+      {"blanks in a comment do not", "SELECT a -- it's  \nFROM t", "SELECT a -- it's\nFROM t"},
+      {"leading line ends and blanks", "\r\n\n  \t SELECT a\n  FROM t", "SELECT a\n  FROM t"},
+      {"trailing line ends and blanks", "SELECT a\n\t\r\n\n\t", "SELECT a"},
+      {"a text ending inside an unclosed literal keeps its end", "SELECT 'abc\t\n\t", "SELECT 'abc\t\n\t"},
+      {"an unclosed name too", "SELECT [abc\n\n\t", "SELECT [abc\n\n\t"},
+      {"a closed literal at the end", "SELECT 'a\n'\t\n", "SELECT 'a\n'"},
+      {"a CR alone is no line end", "SELECT a \rFROM t", "SELECT a \rFROM t"},
+      {"blanks alone", "\n \t\r\n", ""},
+      {"nothing to take off", "SELECT a\nFROM t", "SELECT a\nFROM t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TakeOff(c.text), c.result);
+  }
+}
+
+// Line ends are looked at 64 bytes at a time first; blanks before one must
+// be seen wherever the blocks' edges fall.
+TEST_F(EdgeBlanksTest, BlanksBeforeALineEndAreSeenWhereverItStands) {
+  for (const std::string_view end : {"\n", "\r\n"}) {
+    for (std::size_t at = 2; at < 197; ++at) {
+      std::string text(200, 'x');
+      text.replace(at, end.size(), end);
+      std::string expected = text;
+      text[at - 1] = '\t';
+      expected.erase(at - 1, 1);
+      SCOPED_TRACE(testing::PrintToString(text));
+      EXPECT_EQ(TakeOff(text), expected);
+    }
   }
 }
 

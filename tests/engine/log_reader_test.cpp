@@ -33,6 +33,16 @@ TEST_F(LogRepairTest, EfCore) {
        "false) (Size = 100)], CommandType='Text', CommandTimeout='30']\n"
        "      UPDATE [Posts] SET [BlogId] = @p1, [Title] = @p2 WHERE [Id] = @__id_0",
        "UPDATE [Posts] SET [BlogId] = NULL, [Title] = 'Drama'\nWHERE [Id] = '1'"},
+      {"the six blanks of every line go, the first line's too",
+       "info: Executed DbCommand (1ms) [Parameters=[@p0='1'], CommandType='Text', CommandTimeout='30']\n"
+       "      SELECT [b].[Id]\n      FROM [Blogs] AS [b]\n      WHERE [b].[Id] = @p0\n      ",
+       "SELECT [b].[Id]\nFROM [Blogs] AS [b]\nWHERE [b].[Id] = '1'"},
+      {"with CR LF lines, a blank line before and one deeper",
+       "info: Executed DbCommand (1ms) [Parameters=[@p0='1'], CommandType='Text', CommandTimeout='30']\r\n\r\n"
+       "      SELECT [b].[Id]\r\n      FROM [Blogs] AS [b]\r\n      WHERE EXISTS (\r\n          SELECT 1\r\n"
+       "          FROM [Posts] AS [p]\r\n          WHERE [p].[BlogId] = @p0)\r\n",
+       "SELECT [b].[Id]\r\nFROM [Blogs] AS [b]\r\nWHERE EXISTS (\r\n    SELECT 1\r\n    FROM [Posts] AS [p]\r\n"
+       "    WHERE [p].[BlogId] = '1')"},
       {"quotes inside a value are doubled, the last quote closes it",
        "[Parameters=[@p0='it's, that's' (Size = 9)], CommandType='Text']\nSELECT @p0", "SELECT 'it''s, that''s'"},
       {"names ignore letter case; unknown names and @@ stay",
@@ -114,7 +124,7 @@ TEST_F(LogRepairTest, Hibernate) {
        "2024-09-26T18:43:55.142 DEBUG org.hibernate.SQL : \n    select a\n    from t where b = ? and c = ?\n"
        "2024-09-26T18:43:55.142 TRACE binding parameter (2:BIT) <- [false]\n"
        "2024-09-26T18:43:55.142 TRACE binding parameter (1:DOUBLE) <- [2.5]",
-       "select a\n   \nfrom t\nwhere b = 2.5 and c = false"},
+       "select a\n    from t\nwhere b = 2.5 and c = false"},
       {"a logger line with a dash, and a colon in the statement",
        "12:00:01 DEBUG org.hibernate.SQL - select a from t where b = ? and c = 'x:y'\n"
        "12:00:01 TRACE binding parameter [1] as [VARCHAR] - [v]",
@@ -157,7 +167,7 @@ TEST_F(LogRepairTest, PostgreSQL) {
        "SELECT 'it''s'::text, NULL"},
       {"values first, statement over several lines",
        "DETAIL:  parameters: $1 = '5'\nLOG:  execute s1:\n  SELECT a\n  FROM t WHERE id = $1\nLOG:  duration: 1 ms",
-       "SELECT a\n \nFROM t\nWHERE id = '5'"},
+       "SELECT a\n  FROM t\nWHERE id = '5'"},
       {"an error's context and statement",
        "ERROR:  boom\nCONTEXT:  unnamed portal with parameters: $1 = '1'\nSTATEMENT:  SELECT 1/0, $1, '$1'",
        "SELECT 1/0, '1', '$1'"},

@@ -42,7 +42,7 @@ TEST_F(RepairTest, WholeRepairs) {
        "epsilon_column = 5 or zeta_column = 6",
        "SELECT a\nFROM t\nWHERE alpha_column = 1 or beta_column = 2\n\t or gamma_column = 3 or delta_column = 4 and "
        "epsilon_column = 5 or zeta_column = 6"},
-      {"leading spaces count", "  SELECT", "  SELECT"},
+      {"leading spaces count for the length, then go", "  SELECT", "SELECT"},
       {"a lower-case opening keeps its case", "exec x n'select a from t where b = 1'", "select a\nfrom t\nwhere b = 1"},
       {"the first keyword in order wins wherever it stands",
        "exec x N'UPDATE t SET a = 1',N'SELECT b FROM u'", "SELECT b\nFROM u"},
@@ -89,7 +89,8 @@ TEST_F(RepairTest, WholeRepairs) {
        "exec x N'SELECT a FROM t WHERE m = ''x@y''',@1=5", "SELECT a\nFROM t\nWHERE m = 'x@y'"},
       {"a name beginning with P is read as positional", "exec x N'SELECT a FROM t WHERE a = @Price',5",
        "SELECT a\nFROM t\nWHERE a = @Price"},
-      {"CR LF outside literals pass through", "SELECT a\r\n  FROM t\r\n", "SELECT a\r\n \nFROM t\r\n"},
+      {"CR LF outside literals pass through", "SELECT a\r\n  FROM t WHERE b = 1\r\n",
+       "SELECT a\r\n  FROM t\nWHERE b = 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,6 +98,54 @@ TEST_F(RepairTest, WholeRepairs) {
     EXPECT_TRUE(host.stops.empty());
     EXPECT_TRUE(host.messages.empty());
   }
+}
+
+// A statement that brings its own layout keeps it, from the left margin,
+// and no line ends in blanks; on every road.
+TEST_F(RepairTest, AStatementThatBringsItsOwnLayoutComesOutTidy) {
+  struct Case {
+    const char* name;
+    std::string clip;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"a first line flush after the quote: the others keep theirs, and WHERE stays",
+       "exec sp_executesql N'SELECT a\n    FROM t\n    WHERE id = @P1',N'@P1 int',5",
+       "SELECT a\n    FROM t\n    WHERE id = 5"},
+      {"a first line with blanks after the quote", "exec sp_executesql N'  SELECT a\n  FROM t WHERE id = @P1',N'@P1 int',5",
+       "SELECT a\nFROM t\nWHERE id = 5"},
+      {"a statement that begins with line feeds",
+       "exec sp_executesql N'\r\n        SELECT a\r\n        FROM t\r\n          WHERE id = @P1\r\n    ',N'@P1 int',5",
+       "SELECT a\r\nFROM t\r\n  WHERE id = 5"},
+      {"a line inside a multi-line literal stays as it is",
+       "exec sp_executesql N'  SELECT ''a  \n      b'' AS c  \n  FROM t WHERE id = @P1',N'@P1 int',5",
+       "SELECT 'a  \n      b' AS c\nFROM t\nWHERE id = 5"},
+      {"the statement literal of the plain road", "x N'SELECT a  \n\tFROM t \n'", "SELECT a\n\tFROM t"},
+      {"a blank left before a clause break goes", "SELECT a  FROM t", "SELECT a\nFROM t"},
+      {"a one-line statement's leading blanks go", " \t SELECT a FROM t ", "SELECT a\nFROM t"},
+      {"a plain text ending inside an unclosed literal keeps its end", "SELECT 'abc\t\n\t", "SELECT 'abc\t\n\t"},
+      {"the batch's lines before the statement",
+       "declare @p3 int  \r\nset @p3=5 \t\r\nexec sp_executesql N'SELECT a FROM t WHERE b = @a',N'@a int',@a=@p3",
+       "declare @p3 int\nset @p3=5\nSELECT a\nFROM t\nWHERE b = @p3"},
+      {"a statement after its declarations alone", "(@a int)\n      SELECT a\n      FROM t\n      WHERE b = @a  ",
+       "SELECT a\nFROM t\nWHERE b = @a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Repair(c.clip), c.result);
+    EXPECT_TRUE(host.stops.empty());
+  }
+}
+
+// The debug lines show the text as it stands once its indentation is off,
+// and none for a break that blanks before it keep out.
+TEST_F(RepairTest, DebugLinesShowTheTextWithoutItsIndentation) {
+  const std::string item = std::string(80, 'c');
+  Repair("    SELECT " + item + ", " + item + "\n      , d");
+  const std::vector<std::string> lines = {"KVZ-SearchFor=\", \" ThisLen=88 Sub=SELECT " + item + ",\r\n",
+                                         "KVZ-FixCnt=0\r\n"};
+  EXPECT_EQ(host.debugLines, lines);
+  EXPECT_EQ(Out(), "SELECT " + item + "\n\t, " + item + "\n  , d");
 }
 
 // A negative value right after a minus would start a -- comment.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/pipeline.h"
+#include "engine/sql_lex.h"
 #include "engine/trace.h"
 
 namespace morwick::fuzz {
@@ -39,6 +40,13 @@ constexpr auto kLogMarkers = std::to_array<std::string_view>({
 });
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
+
+// Blanks and line ends inside these are data, which the layout keeps.
+bool HoldsData(lex::Inside inside) {
+  return inside == lex::Inside::kLiteral || inside == lex::Inside::kDoubleQuotedName ||
+         inside == lex::Inside::kBracketedName || inside == lex::Inside::kBackquotedName;
+}
 
 bool HoldsAnyOf(std::string_view text, std::string_view bytes) {
   return text.find_first_of(bytes) != std::string_view::npos;
@@ -152,22 +160,54 @@ bool OnlyBlanksChange(std::string_view input) {
 }
 
 std::string CompareWithBreaksIn(std::string_view input, std::string_view result) {
-  input = Clipped(input);
+  // The input holds no line end, so its ends are all the blanks it begins
+  // and ends with.
+  const std::size_t first = input.find_first_not_of(" \t");
+  input = first == std::string_view::npos ? std::string_view{}
+                                          : input.substr(first, input.find_last_not_of(" \t") + 1 - first);
   std::size_t i = 0;
   std::size_t r = 0;
   while (r < result.size()) {
     if (result.substr(r, 2) == "\n\t") {
       r += 2;
+      // Of the blanks where the pair went in, those before it are taken off
+      // and those after it, which begin the token, stay.
+      std::size_t blanks = i;
+      while (blanks < input.size() && IsSpaceOrTab(input[blanks])) ++blanks;
+      std::size_t kept = r;
+      while (kept < result.size() && IsSpaceOrTab(result[kept])) ++kept;
+      const std::size_t keptCount = kept - r;
+      if (keptCount > blanks - i || input.substr(blanks - keptCount, keptCount) != result.substr(r, keptCount)) {
+        return "the repair put blanks after a LF TAB pair at result offset " + std::to_string(r) +
+               " that did not stand there";
+      }
+      i = blanks - keptCount;
     } else if (i < input.size() && result[r] == input[i]) {
       ++i;
       ++r;
     } else {
       return "the repair changed the text at result offset " + std::to_string(r) +
-             " where it may only put LF TAB pairs in";
+             " where it may only put LF TAB pairs in and take blanks off";
     }
   }
   if (i != input.size()) {
     return "the repair lost the text from input offset " + std::to_string(i) + " of " + std::to_string(input.size());
+  }
+  return {};
+}
+
+std::string FindLooseBlanks(std::string_view result) {
+  if (result.empty()) return {};
+  if (IsBlank(result.front())) return "the result begins with a blank or a line end";
+  lex::CodeScan scan(result, lex::kCommonSql);
+  for (std::size_t lf = result.find('\n'); lf != std::string_view::npos; lf = result.find('\n', lf + 1)) {
+    const std::size_t end = lf > 0 && result[lf - 1] == '\r' ? lf - 1 : lf;
+    if (end > 0 && IsSpaceOrTab(result[end - 1]) && !HoldsData(scan.At(end - 1))) {
+      return "the line that ends at result offset " + std::to_string(end) + " ends in blanks";
+    }
+  }
+  if (IsBlank(result.back()) && !HoldsData(scan.At(result.size() - 1))) {
+    return "the result ends with a blank or a line end outside a literal";
   }
   return {};
 }
@@ -215,6 +255,9 @@ std::string CheckRepair(std::string_view input) {
   if (host.longDebugLine) return "a debug line passed 499 characters";
   if (host.unmarkedDebugLine) return "a debug line does not begin with KVZ-";
 
+  if (!tooShort) {
+    if (std::string fault = FindLooseBlanks(result); !fault.empty()) return fault;
+  }
   if (OnlyBreaksGoIn(input)) {
     if (std::string fault = CompareWithBreaksIn(input, result); !fault.empty()) return fault;
   }

@@ -93,10 +93,39 @@ TEST(RepairInvariants, ComparisonsCatchWhatALayoutMustNotDo) {
       {"SELECT a, b", "SELECT a,\tb", false, true},    // a TAB for a space
       {"SELECT a, b", "SELECT a, c", false, false},
       {"SELECT a, b", "SELECT a, bb", false, false},
+      {" \tSELECT a, b\t", "SELECT a, b", true, true},        // the ends' blanks go
+      {"SELECT a \t OR b", "SELECT a\n\t OR b", true, true},  // those before a break go
+      {"SELECT a OR b", "SELECT a\n\t  OR b", false, true},    // a blank too many after it
+      {"SELECT a\t OR b", "SELECT a\n\t \tOR b", false, true}, // blanks out of their order
+      {"SELECT a  b", "SELECT a b", false, true},              // blanks taken off elsewhere
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CompareWithBreaksIn(c.input, c.result).empty(), c.breaksInOk) << c.result;
     EXPECT_EQ(CompareIgnoringBlanks(c.input, c.result).empty(), c.blanksOk) << c.result;
+  }
+}
+
+TEST(RepairInvariants, LooseBlanksAreFoundOnlyOutsideLiteralsAndNames) {
+  struct Case {
+    std::string_view result;
+    bool tidy;
+  };
+  const Case cases[] = {
+      {"SELECT a\nFROM t", true},
+      {"", true},
+      {"SELECT a \nFROM t", false},
+      {"SELECT a\t\r\nFROM t", false},
+      {"SELECT a\n\nFROM t", true},  // an empty line is no line of blanks
+      {"SELECT a\n  \nFROM t", false},
+      {"\nSELECT a", false},
+      {" SELECT a", false},
+      {"SELECT a\n", false},
+      {"SELECT 'a  \nb', \"c \n\", [d \r\n], `e \n`", true},
+      {"SELECT a -- it's \nFROM t", false},
+      {"SELECT 'abc \n\t", true},  // ends inside an unclosed literal
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindLooseBlanks(c.result).empty(), c.tidy) << testing::PrintToString(std::string(c.result));
   }
 }
 
