@@ -114,10 +114,14 @@ bool OneExecution(std::string_view text, LogExcerpt& excerpt) {
 
 // Every family, in the order in which they are tried: a family whose marks
 // another family's text may also hold comes after that family.
-constexpr std::array<LogFamilyReader, 5> kFamilies = {
+constexpr auto kFamilies = std::to_array<LogFamilyReader>({
     OneExecution<ReadPostgresLog>, OneExecution<ReadEfCoreLog>, OneExecution<ReadNHibernateLog>,
     OneExecution<ReadHibernateLog>, OneExecution<ReadMyBatisLog>,
-};
+    ReadRailsLog,
+    ReadKnexLog,
+    ReadGormLog,
+    ReadGoSqlLog,
+});
 
 }  // namespace
 

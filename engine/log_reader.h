@@ -41,6 +41,12 @@ LogReading ReadNHibernateLog(std::string_view text, std::string& statement, Boun
 LogReading ReadHibernateLog(std::string_view text, std::string& statement, BoundValues& values);
 LogReading ReadMyBatisLog(std::string_view text, std::string& statement, BoundValues& values);
 
+// The families that read every execution a paste shows.
+bool ReadRailsLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadKnexLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadGormLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadGoSqlLog(std::string_view text, LogExcerpt& excerpt);
+
 namespace logs {
 
 constexpr std::size_t kNone = std::string_view::npos;
