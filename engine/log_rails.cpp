@@ -160,7 +160,8 @@ class BindsReader {
 };
 
 // Where the binds begin: the first "  [[" in code from which they run to
-// the end of the query.
+// the end of the query. `query` begins with the statement, so that nothing
+// before it (a Logger's "-- :") is read as SQL.
 std::size_t BindsStart(std::string_view query) {
   // The binds' brackets are no SQL Server names here.
   lex::CodeScan scan(query, lex::kCommonSql & ~lex::kBracketedNames);
@@ -179,9 +180,9 @@ bool IsHidden(std::string_view text) {
 }
 
 // One query: its statement and its binds bound by position.
-void ReadQuery(std::string_view query, std::size_t sql, LogExcerpt& excerpt) {
+void ReadQuery(std::string_view query, LogExcerpt& excerpt) {
   const std::size_t binds = BindsStart(query);
-  const std::string_view statement = Trim(query.substr(sql, (binds == kNone ? query.size() : binds) - sql));
+  const std::string_view statement = Trim(query.substr(0, binds));
   const PlaceholderForm form = PositionalForm(statement);
   LogExecution& e = excerpt.Add(form, QuotedBy::kAnythingButCode);
   e.statement.assign(statement);
@@ -235,25 +236,23 @@ bool ReadRailsLog(std::string_view text, LogExcerpt& excerpt) {
     // The query runs over the lines that follow until another line of the
     // log; its binds end it where they close.
     std::size_t end = NextLine(text, at);
-    if (BindsStart(text.substr(at, lineEnd - at)) == kNone) {
+    if (BindsStart(text.substr(at + sql, lineEnd - at - sql)) == kNone) {
       while (end < text.size()) {
         const std::string_view line = text.substr(end, LineEnd(text, end) - end);
         if (EndsQuery(line) || StatementStart(line) != kNone) break;
         end = NextLine(text, end);
       }
     }
-    std::string_view query = Trim(text.substr(at, end - at));
+    std::string_view query = Trim(text.substr(at + sql, end - at - sql));
     if (IsConsoleWrap(text, at, end)) {
       joined.clear();
       for (std::size_t row = at; row < end; row = NextLine(text, row)) {
-        joined.append(text.substr(row, LineEnd(text, row) - row));
+        const std::size_t from = row == at ? at + sql : row;
+        joined.append(text.substr(from, LineEnd(text, row) - from));
       }
       query = Trim(joined);
     }
-    // The statement starts where it did on the query's first line, less the
-    // blanks Trim took off before it.
-    const std::size_t trimmed = text.substr(at, lineEnd - at).find_first_not_of(" \t");
-    ReadQuery(query, sql - trimmed, excerpt);
+    ReadQuery(query, excerpt);
     at = end;
   }
   return excerpt.Count() > before;

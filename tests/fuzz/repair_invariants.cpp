@@ -22,8 +22,9 @@ constexpr std::array<std::string_view, 5> kClauseTokens = {
 
 // Words by which the readers of ORM and server logs know a text that needs
 // no quote or bracket: a statement and its values printed apart, or values
-// in comment lines above the statement.
-constexpr std::array<std::string_view, 3> kLogMarkers = {"PREPARING:", "PARAMETERS:", "-- @"};
+// in comment lines above the statement, a Rails duration before its
+// statement, a Knex query object.
+constexpr std::array<std::string_view, 5> kLogMarkers = {"PREPARING:", "PARAMETERS:", "-- @", "MS)  ", "BINDINGS:"};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
