@@ -127,6 +127,10 @@ constexpr auto kFamilies = std::to_array<LogFamilyReader>({
     ReadPrismaLog,
     ReadDoctrineLog,
     ReadLaravelLog,
+    ReadRailsLog,
+    ReadKnexLog,
+    ReadGormLog,
+    ReadGoSqlLog,
 });
 
 }  // namespace

@@ -49,6 +49,10 @@ bool ReadSequelizeLog(std::string_view text, LogExcerpt& excerpt);
 bool ReadPrismaLog(std::string_view text, LogExcerpt& excerpt);
 bool ReadDoctrineLog(std::string_view text, LogExcerpt& excerpt);
 bool ReadLaravelLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadRailsLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadKnexLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadGormLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadGoSqlLog(std::string_view text, LogExcerpt& excerpt);
 
 namespace logs {
 

@@ -92,6 +92,18 @@ std::size_t EscapeStringEnd(std::string_view text, std::size_t quote) {
   return kNone;
 }
 
+std::size_t BackslashQuotedEnd(std::string_view text, std::size_t quote) {
+  const char close = text[quote];
+  for (std::size_t i = quote + 1; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+    } else if (text[i] == close) {
+      return i + 1;
+    }
+  }
+  return kNone;
+}
+
 std::size_t QuotedNameEnd(std::string_view text, std::size_t open) {
   switch (text[open]) {
     case '"':

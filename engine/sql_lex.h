@@ -60,6 +60,10 @@ std::size_t LiteralEnd(std::string_view text, std::size_t quote);
 // An escape string's literal (the quote after the E): a backslash takes the
 // character after it whatever it is, and '' still stands for a quote.
 std::size_t EscapeStringEnd(std::string_view text, std::size_t quote);
+// A string as a programming language prints it (Ruby, JavaScript, Go):
+// closed by the character that opened it, a backslash taking the character
+// after it whatever it is. Logs write bound values so.
+std::size_t BackslashQuotedEnd(std::string_view text, std::size_t quote);
 // A name in "...", [...] or `...`; the closing character doubled stands for
 // itself. Any other character at `open` is no quoted name: kNone.
 std::size_t QuotedNameEnd(std::string_view text, std::size_t open);

@@ -25,7 +25,8 @@ constexpr std::array<std::string_view, 5> kClauseTokens = {
 // no quote or bracket: a statement and its values printed apart, or values
 // in comment lines above the statement, or a log line whose decoration
 // comes off (SQLAlchemy's logger, Django's args tail, Sequelize, Prisma on
-// standard output, Doctrine).
+// standard output, Doctrine), a Rails duration before its statement, a
+// Knex query object.
 constexpr auto kLogMarkers = std::to_array<std::string_view>({
     "PREPARING:",
     "PARAMETERS:",
@@ -37,6 +38,8 @@ constexpr auto kLogMarkers = std::to_array<std::string_view>({
     "PRISMA:QUERY ",
     "QUERY: ",
     "EXECUTING STATEMENT: ",
+    "MS)  ",
+    "BINDINGS:",
 });
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
