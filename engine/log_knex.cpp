@@ -2,6 +2,7 @@
 // "{ method: 'select', options: {}, bindings: [ 27, 0 ], sql: 'select ... limit ?' }",
 // laid out on one line or one property a line, and toSQL()'s
 // "[ { sql: '...', bindings: [ ... ], output: [Function: output] } ]".
+#include <algorithm>
 #include <string>
 
 #include "log_reader.h"
@@ -45,13 +46,26 @@ class JsReader {
 
   std::size_t Blanks(std::size_t at) const {
     while (at < text_.size() && IsBlank(text_[at])) ++at;
+    reached_ = std::max(reached_, at);
     return at;
+  }
+
+  // How far the reading has looked since the last call: a query object
+  // that failed needs no second look at what it passed.
+  std::size_t TakeReached() const {
+    const std::size_t reached = reached_;
+    reached_ = 0;
+    return reached;
   }
 
   // The value at `at`; false when none is there.
   bool Value(std::size_t at, JsValue& out) const {
     out.begin = at;
     if (at >= text_.size()) return false;
+    // Nesting deeper than any query object goes is no inspect output worth
+    // reading, and must not run the stack out.
+    if (depth_ > kDeepest) return false;
+    const DepthGuard guard(depth_);
     const char c = text_[at];
     if (IsQuote(c)) {
       out.kind = JsKind::kString;
@@ -191,7 +205,21 @@ class JsReader {
     return end;
   }
 
+  static constexpr int kDeepest = 64;
+  class DepthGuard {
+   public:
+    explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
+    ~DepthGuard() { --depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+   private:
+    int& depth_;
+  };
+
   std::string_view text_;
+  mutable int depth_ = 0;
+  mutable std::size_t reached_ = 0;
 };
 
 // <Buffer 61 62 63> as its bytes; false when inspect left some out.
@@ -288,13 +316,17 @@ bool ReadKnexLog(std::string_view text, LogExcerpt& excerpt) {
   const JsReader reader(text);
   const std::size_t before = excerpt.Count();
   for (std::size_t at = text.find('{'); at != kNone; at = text.find('{', at)) {
+    reader.TakeReached();
     QueryProperties query;
     const std::size_t end = reader.Object(at, &query);
     if (end != kNone && query.sql.kind == JsKind::kString && query.sql.end != kNone && query.hasBindings) {
       ReadQuery(reader, query, excerpt);
       at = end;
     } else {
-      ++at;
+      // What the failed reading passed holds no query object of its own
+      // worth a second reading; looking again from every brace in it would
+      // cost the square of the text.
+      at = std::max(at + 1, reader.TakeReached());
     }
   }
   return excerpt.Count() > before;

@@ -147,6 +147,18 @@ TEST_F(StackLogTest, KnexNeedsAQueryObject) {
   }
 }
 
+// Nesting far deeper than any query object is not read, and runs no stack
+// out; a query object after a failed one is still found.
+TEST_F(StackLogTest, KnexReadsNoDeepNesting) {
+  std::string deep = "{ sql: 'select 1', bindings: [ ";
+  for (int i = 0; i < 100000; ++i) deep += "{a:[";
+  LogExcerpt excerpt;
+  EXPECT_FALSE(ReadKnexLog(deep, excerpt));
+  EXPECT_TRUE(ReadKnexLog(deep + " }\n{ sql: 'select ?', bindings: [ 5 ] }", excerpt));
+  ASSERT_EQ(excerpt.Count(), 1u);
+  EXPECT_EQ(excerpt[0].statement, "select ?");
+}
+
 TEST_F(StackLogTest, Gorm) {
   const StackCase cases[] = {
       {"v2, two records with their headers",
