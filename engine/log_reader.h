@@ -41,6 +41,14 @@ LogReading ReadNHibernateLog(std::string_view text, std::string& statement, Boun
 LogReading ReadHibernateLog(std::string_view text, std::string& statement, BoundValues& values);
 LogReading ReadMyBatisLog(std::string_view text, std::string& statement, BoundValues& values);
 
+// The JDBC spies, the PostgreSQL JDBC driver's trace and Entity Framework
+// 6's Database.Log, each reading every execution a paste shows.
+bool ReadP6SpyLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadLog4jdbcLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadJdbcdslogLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadPgJdbcLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadEf6Log(std::string_view text, LogExcerpt& excerpt);
+
 namespace logs {
 
 constexpr std::size_t kNone = std::string_view::npos;
