@@ -6,6 +6,7 @@
 #include <array>
 
 #include "log_reader.h"
+#include "sql_lex.h"
 
 namespace morwick {
 namespace {
@@ -27,9 +28,16 @@ std::size_t AfterLogger(std::string_view line) {
     const std::size_t at = line.find(logger);
     if (at == kNone) continue;
     std::size_t i = at + logger.size();
-    // The logger may be bracketed or followed by " - ", " : " or "]".
-    while (i < line.size() && (line[i] == ' ' || line[i] == ']' || line[i] == '\t')) ++i;
-    if (i < line.size() && (line[i] == '-' || line[i] == ':')) ++i;
+    // The logger may be bracketed, or followed by " - " or " : ".
+    bool separated = false;
+    for (; i < line.size() && (line[i] == ' ' || line[i] == ']' || line[i] == '\t'); ++i) {
+      if (line[i] == ']') separated = true;
+    }
+    if (i < line.size() && (line[i] == '-' || line[i] == ':')) {
+      separated = true;
+      ++i;
+    }
+    if (!separated) continue;
     return i;
   }
   return kNone;
@@ -48,10 +56,12 @@ std::size_t AfterTiming(std::string_view text, std::size_t at) {
   return kNone;
 }
 
-// The first timing in the text from `from` on, or npos.
-std::size_t FindTiming(std::string_view text, std::size_t from) {
-  for (std::size_t at = text.find('{', from); at != kNone; at = text.find('{', at + 1)) {
-    if (AfterTiming(text, at) != kNone) return at;
+// The first timing in code in the text from `from` to `to`, or npos: a
+// literal may hold the words. `scan` reads the record from its start.
+std::size_t FindTiming(std::string_view text, std::size_t record, std::size_t from, std::size_t to,
+                       lex::CodeScan& scan) {
+  for (std::size_t at = text.find('{', from); at != kNone && at < to; at = text.find('{', at + 1)) {
+    if (AfterTiming(text, at) != kNone && scan.InCode(at - record)) return at;
   }
   return kNone;
 }
@@ -121,9 +131,9 @@ bool ReadLog4jdbcLog(std::string_view text, LogExcerpt& excerpt) {
     // The record runs to its timing, the next record or another logger's
     // line.
     std::size_t end = NextLine(text, from);
-    const std::size_t firstEnd = LineEnd(text, from);
+    lex::CodeScan scan(text.substr(from));
     std::size_t statementEnd = kNone;
-    if (const std::size_t timing = FindTiming(text.substr(0, firstEnd), from); timing != kNone) {
+    if (const std::size_t timing = FindTiming(text, from, from, LineEnd(text, from), scan); timing != kNone) {
       statementEnd = timing;
       end = NextLine(text, timing);
     }
@@ -131,7 +141,7 @@ bool ReadLog4jdbcLog(std::string_view text, LogExcerpt& excerpt) {
       const std::size_t e = LineEnd(text, end);
       const std::string_view line = text.substr(end, e - end);
       if (AfterLogger(line) != kNone || BeginsWithTime(line) || HoldsOtherLogger(line)) break;
-      if (const std::size_t timing = FindTiming(text.substr(0, e), end); timing != kNone) {
+      if (const std::size_t timing = FindTiming(text, from, end, e, scan); timing != kNone) {
         statementEnd = timing;
         end = NextLine(text, timing);
         break;
@@ -144,7 +154,8 @@ bool ReadLog4jdbcLog(std::string_view text, LogExcerpt& excerpt) {
   }
   if (recognised) return true;
 
-  const std::size_t timing = FindTiming(text, 0);
+  lex::CodeScan scan(text);
+  const std::size_t timing = FindTiming(text, 0, 0, text.size(), scan);
   if (timing == kNone || Trim(text.substr(AfterTiming(text, timing))).size() != 0) return false;
   AddStatement(text.substr(0, timing), excerpt);
   return excerpt.Count() > 0;

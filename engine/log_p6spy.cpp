@@ -4,6 +4,7 @@
 // a "#<time> | took 5ms | statement | connection 0| url ..." line followed
 // by the two statements on lines of their own, the last ended by ";".
 #include <array>
+#include <string>
 #include <vector>
 
 #include "log_reader.h"
@@ -48,6 +49,25 @@ bool FillsPlaceholders(std::string_view prepared, std::string_view effective) {
   return at < effective.size();
 }
 
+// Each run of blanks as one space: an author who broke a long record over
+// lines put a line break where p6spy wrote a space.
+std::string OneSpaceApart(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (!IsBlank(c)) {
+      out.push_back(c);
+    } else if (out.empty() || out.back() != ' ') {
+      out.push_back(' ');
+    }
+  }
+  return out;
+}
+
+bool Agree(std::string_view prepared, std::string_view effective) {
+  return FillsPlaceholders(prepared, effective) || FillsPlaceholders(OneSpaceApart(prepared), OneSpaceApart(effective));
+}
+
 // Where, in "<SQL with ?>|<SQL>", the bar between the two stands: the one
 // nearest the middle whose two sides agree, or npos. Values seldom hold a
 // bar, so the middle one nearly always is it; a line of many bars is not
@@ -61,7 +81,7 @@ std::size_t SplitPoint(std::string_view both) {
     for (const std::size_t k : {middle + d, middle - d}) {
       if (k >= bars.size() || (d == 0 && tries > 0)) continue;
       ++tries;
-      if (FillsPlaceholders(Trim(both.substr(0, bars[k])), Trim(both.substr(bars[k] + 1)))) return bars[k];
+      if (Agree(Trim(both.substr(0, bars[k])), Trim(both.substr(bars[k] + 1)))) return bars[k];
     }
   }
   return kNone;
@@ -161,7 +181,7 @@ void ReadMultiLine(std::string_view body, LogExcerpt& excerpt) {
       if (++tries > kMostTries) return;
       std::string_view effective = Trim(body.substr(split, end - split));
       effective.remove_suffix(1);
-      if (!FillsPlaceholders(Trim(body.substr(0, split)), Trim(effective))) continue;
+      if (!Agree(Trim(body.substr(0, split)), Trim(effective))) continue;
       effective = Trim(effective);
       if (!effective.empty()) excerpt.Add(PlaceholderForm::kQuestionMark, QuotedBy::kAnythingButCode).statement = effective;
       return;

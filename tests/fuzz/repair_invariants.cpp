@@ -23,7 +23,12 @@ constexpr std::array<std::string_view, 5> kClauseTokens = {
 // Words by which the readers of ORM and server logs know a text that needs
 // no quote or bracket: a statement and its values printed apart, or values
 // in comment lines above the statement.
-constexpr std::array<std::string_view, 3> kLogMarkers = {"PREPARING:", "PARAMETERS:", "-- @"};
+// p6spy's category fields and multi-line header, log4jdbc's loggers and
+// timings, jdbcdslog's calls, the JDBC driver trace's messages and EF6's
+// command lines and facets say so of a text as well.
+constexpr std::array<std::string_view, 14> kLogMarkers = {
+    "PREPARING:",     "PARAMETERS:", "-- @",       "|STATEMENT|",    "|BATCH|",     "| TOOK ",       "JDBC.SQLONLY",
+    "JDBC.SQLTIMING", "{EXECUTED IN ", "{FAILED AFTER ", "JAVA.SQL.", "FE=> ", "-- EXECUTING ", " (TYPE = "};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
