@@ -144,7 +144,7 @@ bool ReadJdbcdslogLog(std::string_view text, LogExcerpt& excerpt) {
     AddRecord(text.substr(at + after, end - at - after), excerpt);
     at = end;
   }
-  return recognised;
+  return recognised && excerpt.Count() > 0;
 }
 
 }  // namespace morwick

@@ -152,7 +152,7 @@ bool ReadLog4jdbcLog(std::string_view text, LogExcerpt& excerpt) {
     AddStatement(text.substr(from, statementEnd - from), excerpt);
     at = end;
   }
-  if (recognised) return true;
+  if (recognised) return excerpt.Count() > 0;
 
   lex::CodeScan scan(text);
   const std::size_t timing = FindTiming(text, 0, 0, text.size(), scan);

@@ -3,6 +3,7 @@
 // "<time>|<ms>|statement|connection 0|url jdbc:...|<SQL with ?>|<SQL>" or as
 // a "#<time> | took 5ms | statement | connection 0| url ..." line followed
 // by the two statements on lines of their own, the last ended by ";".
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -121,8 +122,12 @@ std::size_t AfterConnectionAndUrl(std::string_view text, std::size_t at) {
 bool ReadSingleLine(std::string_view text, std::size_t lineAt, std::size_t fields, LogExcerpt& excerpt,
                     std::size_t& next) {
   const std::size_t from = AfterConnectionAndUrl(text, fields);
+  // An author's breaks are few: a record that agrees within a few lines
+  // does so, and the lines after one that never agrees are not tried again
+  // and again.
+  constexpr std::size_t kMostLines = 16;
   next = NextLine(text, lineAt);
-  for (std::size_t end = LineEnd(text, lineAt);; end = LineEnd(text, next), next = NextLine(text, next)) {
+  for (std::size_t end = LineEnd(text, lineAt), lines = 1;; end = LineEnd(text, next), next = NextLine(text, next), ++lines) {
     const std::string_view both = text.substr(from, end - from);
     const std::size_t split = SplitPoint(both);
     if (split != kNone) {
@@ -130,7 +135,10 @@ bool ReadSingleLine(std::string_view text, std::size_t lineAt, std::size_t field
       if (!effective.empty()) excerpt.Add(PlaceholderForm::kQuestionMark, QuotedBy::kAnythingButCode).statement = effective;
       return true;
     }
-    if (next >= text.size() || AfterCategory(text.substr(next, LineEnd(text, next) - next)) != kNone) break;
+    if (next >= text.size() || lines >= kMostLines ||
+        AfterCategory(text.substr(next, LineEnd(text, next) - next)) != kNone) {
+      break;
+    }
   }
   // The two never agree: the record's own line gives what p6spy ran as its
   // last field.
@@ -172,13 +180,15 @@ void ReadMultiLine(std::string_view body, LogExcerpt& excerpt) {
     const std::string_view line = Trim(body.substr(at, end - at));
     if (!line.empty() && line.back() == ';') ends.push_back(end);
   }
-  // Records are short; a long one is not tried every way.
-  constexpr std::size_t kMostTries = 4096;
+  // Records are short; a long one is not tried every way, so a header
+  // followed by pages of other text costs a bounded look.
+  constexpr std::size_t kMostCharactersTried = std::size_t{1} << 22;
+  const std::size_t mostTries = std::max<std::size_t>(16, kMostCharactersTried / (body.size() + 1));
   std::size_t tries = 0;
   for (std::size_t split : breaks) {
     for (std::size_t end : ends) {
       if (end <= split) continue;
-      if (++tries > kMostTries) return;
+      if (++tries > mostTries) return;
       std::string_view effective = Trim(body.substr(split, end - split));
       effective.remove_suffix(1);
       if (!Agree(Trim(body.substr(0, split)), Trim(effective))) continue;
@@ -215,7 +225,8 @@ bool ReadP6SpyLog(std::string_view text, LogExcerpt& excerpt) {
     }
     at = NextLine(text, at);
   }
-  return recognised;
+  // Records of commits alone, or none that agrees, show no execution.
+  return recognised && excerpt.Count() > 0;
 }
 
 }  // namespace morwick
