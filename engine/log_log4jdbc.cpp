@@ -86,8 +86,8 @@ std::string_view WithoutConnectionNumber(std::string_view statement) {
 }
 
 // A line that begins another log record: another logger's line with a
-// timestamp first. A statement's own lines never begin so.
-bool BeginsWithTime(std::string_view line) {
+// timestamp or a level first. A statement's own lines never begin so.
+bool BeginsRecord(std::string_view line) {
   line = Trim(line);
   const auto digitsAt = [&](std::size_t from, std::size_t n) {
     if (line.size() < from + n) return false;
@@ -97,7 +97,11 @@ bool BeginsWithTime(std::string_view line) {
     return true;
   };
   if (digitsAt(0, 4) && line.size() > 5 && line[4] == '-' && digitsAt(5, 2)) return true;
-  return digitsAt(0, 2) && line.size() > 3 && line[2] == ':' && digitsAt(3, 2);
+  if (digitsAt(0, 2) && line.size() > 3 && line[2] == ':' && digitsAt(3, 2)) return true;
+  for (std::string_view level : {"TRACE ", "DEBUG ", "INFO ", "WARN ", "ERROR "}) {
+    if (line.starts_with(level)) return true;
+  }
+  return false;
 }
 
 bool HoldsOtherLogger(std::string_view line) {
@@ -140,7 +144,7 @@ bool ReadLog4jdbcLog(std::string_view text, LogExcerpt& excerpt) {
     while (statementEnd == kNone && end < text.size()) {
       const std::size_t e = LineEnd(text, end);
       const std::string_view line = text.substr(end, e - end);
-      if (AfterLogger(line) != kNone || BeginsWithTime(line) || HoldsOtherLogger(line)) break;
+      if (AfterLogger(line) != kNone || BeginsRecord(line) || HoldsOtherLogger(line)) break;
       if (const std::size_t timing = FindTiming(text, from, end, e, scan); timing != kNone) {
         statementEnd = timing;
         end = NextLine(text, timing);

@@ -78,8 +78,9 @@ TEST_F(JdbcLogTest, Log4jdbc) {
        "1. insert into course (title, begin_date) values ('Core Spring', '07/01/2007 00:00:00.000')\n"
        " {executed in 6 msec}",
        "insert into course (title, begin_date) values ('Core Spring', '07/01/2007 00:00:00.000')"},
-      {"jdbc.sqlonly at info level, then jdbc.sqltiming: the same execution once, then the next",
+      {"jdbc.sqlonly at info level, MyBatis beside, then jdbc.sqltiming: the same execution once, then the next",
        "INFO  jdbc.sqlonly - select a from t where b = 'x'\n"
+       "DEBUG [main] - ==>  Preparing: select a from t where b = ?\n"
        "INFO  jdbc.sqltiming - select a from t where b = 'x' {executed in 2 msec}\n"
        "INFO  jdbc.sqlonly - update t set b = 'it''s {executed in 1 msec}'\n"
        "2024-01-01 10:00:00 INFO jdbc.resultset - 1. ResultSet.next() returned false",
