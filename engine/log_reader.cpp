@@ -114,8 +114,16 @@ bool OneExecution(std::string_view text, LogExcerpt& excerpt) {
 
 // Every family, in the order in which they are tried: a family whose marks
 // another family's text may also hold comes after that family.
+// The JDBC spies come before Hibernate and MyBatis, whose lines they
+// print the same executions beside; EF6 before EF Core and NHibernate,
+// whose "-- @name" and "@p0 = " forms its own " (Type = " tells apart.
 constexpr auto kFamilies = std::to_array<LogFamilyReader>({
     OneExecution<ReadPostgresLog>,
+    ReadP6SpyLog,
+    ReadLog4jdbcLog,
+    ReadJdbcdslogLog,
+    ReadPgJdbcLog,
+    ReadEf6Log,
     OneExecution<ReadEfCoreLog>,
     OneExecution<ReadNHibernateLog>,
     OneExecution<ReadHibernateLog>,

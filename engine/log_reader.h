@@ -41,7 +41,6 @@ LogReading ReadNHibernateLog(std::string_view text, std::string& statement, Boun
 LogReading ReadHibernateLog(std::string_view text, std::string& statement, BoundValues& values);
 LogReading ReadMyBatisLog(std::string_view text, std::string& statement, BoundValues& values);
 
-// The families that read every execution a paste shows.
 bool ReadSqlAlchemyLog(std::string_view text, LogExcerpt& excerpt);
 bool ReadDjangoLog(std::string_view text, LogExcerpt& excerpt);
 bool ReadTypeOrmLog(std::string_view text, LogExcerpt& excerpt);
@@ -53,6 +52,11 @@ bool ReadRailsLog(std::string_view text, LogExcerpt& excerpt);
 bool ReadKnexLog(std::string_view text, LogExcerpt& excerpt);
 bool ReadGormLog(std::string_view text, LogExcerpt& excerpt);
 bool ReadGoSqlLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadP6SpyLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadLog4jdbcLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadJdbcdslogLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadPgJdbcLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadEf6Log(std::string_view text, LogExcerpt& excerpt);
 
 namespace logs {
 

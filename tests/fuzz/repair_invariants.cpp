@@ -26,7 +26,9 @@ constexpr std::array<std::string_view, 5> kClauseTokens = {
 // in comment lines above the statement, or a log line whose decoration
 // comes off (SQLAlchemy's logger, Django's args tail, Sequelize, Prisma on
 // standard output, Doctrine), a Rails duration before its statement, a
-// Knex query object.
+// Knex query object; p6spy's category fields and multi-line header,
+// log4jdbc's loggers and timings, jdbcdslog's calls, the JDBC driver
+// trace's messages and EF6's command lines and facets.
 constexpr auto kLogMarkers = std::to_array<std::string_view>({
     "PREPARING:",
     "PARAMETERS:",
@@ -40,6 +42,17 @@ constexpr auto kLogMarkers = std::to_array<std::string_view>({
     "EXECUTING STATEMENT: ",
     "MS)  ",
     "BINDINGS:",
+    "|STATEMENT|",
+    "|BATCH|",
+    "| TOOK ",
+    "JDBC.SQLONLY",
+    "JDBC.SQLTIMING",
+    "{EXECUTED IN ",
+    "{FAILED AFTER ",
+    "JAVA.SQL.",
+    "FE=> ",
+    "-- EXECUTING ",
+    " (TYPE = ",
 });
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
