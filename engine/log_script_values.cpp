@@ -2,6 +2,7 @@
 
 #include "ascii.h"
 #include "sql_lex.h"
+#include "utf8.h"
 
 namespace morwick::logs {
 namespace {
@@ -22,26 +23,6 @@ std::size_t ReadHex(std::string_view text, std::size_t at, std::size_t most, uns
     ++n;
   }
   return n;
-}
-
-void AppendUtf8(unsigned long code, std::string& out) {
-  const auto byte = [&](unsigned long b) { out.push_back(static_cast<char>(b)); };
-  if (code > 0x10FFFF) code = 0xFFFD;
-  if (code < 0x80) {
-    byte(code);
-  } else if (code < 0x800) {
-    byte(0xC0 | (code >> 6));
-    byte(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    byte(0xE0 | (code >> 12));
-    byte(0x80 | ((code >> 6) & 0x3F));
-    byte(0x80 | (code & 0x3F));
-  } else {
-    byte(0xF0 | (code >> 18));
-    byte(0x80 | ((code >> 12) & 0x3F));
-    byte(0x80 | ((code >> 6) & 0x3F));
-    byte(0x80 | (code & 0x3F));
-  }
 }
 
 // The escape after the backslash at `at`; returns the offset after it.
@@ -74,7 +55,7 @@ std::size_t AppendEscape(std::string_view body, std::size_t at, std::string& out
       if (i + 1 < body.size() && body[i + 1] == '{') {
         const std::size_t n = ReadHex(body, i + 2, 6, code);
         if (n == 0 || i + 2 + n >= body.size() || body[i + 2 + n] != '}') break;
-        AppendUtf8(code, out);
+        AppendUtf8(out, static_cast<char32_t>(code));
         return i + 3 + n;
       }
       if (ReadHex(body, i + 1, 4, code) != 4) break;
@@ -86,12 +67,12 @@ std::size_t AppendEscape(std::string_view body, std::size_t at, std::string& out
         code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
         end += 6;
       }
-      AppendUtf8(code, out);
+      AppendUtf8(out, static_cast<char32_t>(code));
       return end;
     }
     case 'U': {
       if (ReadHex(body, i + 1, 8, code) != 8) break;
-      AppendUtf8(code, out);
+      AppendUtf8(out, static_cast<char32_t>(code));
       return i + 9;
     }
     default:

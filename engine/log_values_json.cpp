@@ -1,6 +1,7 @@
 #include "log_values_json.h"
 
 #include "ascii.h"
+#include "utf8.h"
 
 namespace morwick::jsonish {
 namespace {
@@ -18,25 +19,6 @@ bool EndsToken(char c) { return c == ',' || c == ']' || c == '}'; }
 std::size_t SkipBlanks(std::string_view text, std::size_t i) {
   while (i < text.size() && IsBlank(text[i])) ++i;
   return i;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t code) {
-  const auto byte = [&](std::uint32_t b) { out.push_back(static_cast<char>(b)); };
-  if (code < 0x80) {
-    byte(code);
-  } else if (code < 0x800) {
-    byte(0xC0 | (code >> 6));
-    byte(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    byte(0xE0 | (code >> 12));
-    byte(0x80 | ((code >> 6) & 0x3F));
-    byte(0x80 | (code & 0x3F));
-  } else {
-    byte(0xF0 | (code >> 18));
-    byte(0x80 | ((code >> 12) & 0x3F));
-    byte(0x80 | ((code >> 6) & 0x3F));
-    byte(0x80 | (code & 0x3F));
-  }
 }
 
 // Four hex digits at `at`, or false.

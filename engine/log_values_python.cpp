@@ -5,6 +5,7 @@
 
 #include "ascii.h"
 #include "sql_lex.h"
+#include "utf8.h"
 
 namespace morwick::pyrepr {
 namespace {
@@ -27,25 +28,6 @@ bool EndsToken(std::string_view text, std::size_t i) {
 
 bool StartsWith(std::string_view text, std::size_t at, std::string_view what) {
   return text.compare(at, what.size(), what) == 0;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t code) {
-  const auto byte = [&](std::uint32_t b) { out.push_back(static_cast<char>(b)); };
-  if (code < 0x80) {
-    byte(code);
-  } else if (code < 0x800) {
-    byte(0xC0 | (code >> 6));
-    byte(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    byte(0xE0 | (code >> 12));
-    byte(0x80 | ((code >> 6) & 0x3F));
-    byte(0x80 | (code & 0x3F));
-  } else {
-    byte(0xF0 | ((code >> 18) & 0x07));
-    byte(0x80 | ((code >> 12) & 0x3F));
-    byte(0x80 | ((code >> 6) & 0x3F));
-    byte(0x80 | (code & 0x3F));
-  }
 }
 
 bool IsValidUtf8(std::string_view text) {

@@ -15,6 +15,7 @@
 #include "sql_lex.h"
 #include "substitute.h"
 #include "substitute_names.h"
+#include "utf8.h"
 
 namespace morwick {
 namespace {
@@ -191,26 +192,6 @@ Reference ReadReference(std::string_view text, std::size_t at) {
   // reference stays as written.
   if (i == digits || i >= text.size() || text[i] != ';' || code == 0 || (code >= 0xD800 && code <= 0xDFFF)) return {};
   return {i + 1 - at, code};
-}
-
-// A code point as UTF-8, the encoding the filter and the app hand over.
-void AppendUtf8(std::string& out, std::uint32_t code) {
-  const auto byte = [&](std::uint32_t b) { out.push_back(static_cast<char>(b)); };
-  if (code < 0x80) {
-    byte(code);
-  } else if (code < 0x800) {
-    byte(0xC0 | (code >> 6));
-    byte(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    byte(0xE0 | (code >> 12));
-    byte(0x80 | ((code >> 6) & 0x3F));
-    byte(0x80 | (code & 0x3F));
-  } else {
-    byte(0xF0 | (code >> 18));
-    byte(0x80 | ((code >> 12) & 0x3F));
-    byte(0x80 | ((code >> 6) & 0x3F));
-    byte(0x80 | (code & 0x3F));
-  }
 }
 
 // The roads through a repair; each answers how it ended, as far as it knows

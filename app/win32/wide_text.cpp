@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
+#include "engine/utf8.h"
+
 namespace morwick::win32 {
 
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -36,35 +36,17 @@ char32_t Decode(std::string_view text, std::size_t i, std::size_t& length) {
   } else if ((lead & 0xF8) == 0xF0) {
     need = 3, c = lead & 0x07, least = 0x10000;
   } else {
-    return kReplacement;
+    return kReplacementCharacter;
   }
-  if (text.size() - i <= need) return kReplacement;
+  if (text.size() - i <= need) return kReplacementCharacter;
   for (std::size_t k = 1; k <= need; ++k) {
     const auto byte = static_cast<unsigned char>(text[i + k]);
-    if (!IsContinuation(byte)) return kReplacement;
+    if (!IsContinuation(byte)) return kReplacementCharacter;
     c = (c << 6) | (byte & 0x3F);
   }
-  if (c < least || c > 0x10FFFF) return kReplacement;
+  if (c < least || c > 0x10FFFF) return kReplacementCharacter;
   length = need + 1;
   return c;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 bool IsHigh(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
