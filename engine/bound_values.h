@@ -30,6 +30,7 @@ enum class QuotedBy : std::uint8_t {
   kOddQuoteCount,           // an odd number of single quotes stands before it
   kQuotesNamesAndComments,  // a literal, a double-quoted name or a -- comment
   kAnythingButCode,         // a literal, any quoted name or any comment
+  kAnythingButPostgresCode, // the same in PostgreSQL's SQL (lex::kPostgresSql)
 };
 
 class BoundValues {

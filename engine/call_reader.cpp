@@ -218,7 +218,7 @@ void BindCall(BoundValues& values, const std::vector<std::string_view>& declared
               const ValueArguments& where) {
   const std::size_t firstPositional = static_cast<std::size_t>(where.firstAt - 1);
   const std::span<const std::string_view> ownNames(where.ownNames);
-  values.Reset(PlaceholderForm::kAtName, QuotedBy::kOddQuoteCount);
+  values.Reset(PlaceholderForm::kAtName, QuotedBy::kAnythingButCode);
   const Room room = RoomToBind(declared, given, firstPositional, ownNames);
   values.Reserve(room.names, room.characters);
   for (std::string_view name : declared) values.Declare(name);

@@ -262,6 +262,34 @@ bool HoldsData(lex::Inside inside) {
   }
 }
 
+// What places of a text stand inside, asked from right to left as the wrap
+// walk asks: the stretches that are no code are found by one forward scan,
+// and each question looks back no further than the one before it.
+class RegionsFromTheRight {
+ public:
+  RegionsFromTheRight(std::string_view text, lex::Constructs constructs, std::vector<lex::Region>& store)
+      : regions_(store) {
+    regions_.clear();
+    for (std::size_t from = 0;;) {
+      const lex::Region region = lex::NextRegion(text, from, constructs);
+      if (region.begin == lex::kNone) break;
+      regions_.push_back(region);
+      from = region.end;
+    }
+    next_ = regions_.size();
+  }
+
+  // `index` is never more than the last asked.
+  lex::Inside At(std::size_t index) {
+    while (next_ > 0 && regions_[next_ - 1].begin > index) --next_;
+    return next_ > 0 && index < regions_[next_ - 1].end ? regions_[next_ - 1].inside : lex::Inside::kCode;
+  }
+
+ private:
+  std::vector<lex::Region>& regions_;
+  std::size_t next_;  // the regions from here on begin after the last place asked
+};
+
 // One line of a text: its characters [begin, end), and where the next line
 // begins. The CR of a CR LF belongs to the line end.
 struct Line {
@@ -339,102 +367,12 @@ void NoteWrapBreaks(LayoutBreaks& record, const std::vector<int>& inserted) {
   }
 }
 
-}  // namespace
-
-void BreakClauses(RepairWork& work) {
-  const std::string_view token = work.SearchFor.Text();
-  if (token.empty()) {
-    work.Pos = 0;
-    return;
-  }
-  BreakClauses(work, CaseBlindSearches{token}, 1, QuoteMarksIn(work.ClipOut.Text()));
-}
-
-std::uint32_t BreakClauses(RepairWork& work, const CaseBlindSearches& tokens, std::size_t breaking,
-                           QuoteMarks marks) {
-  work.Pos = 0;
-  breaking = std::min(breaking, tokens.Count());
-  // A match holds some of its token's letters, so it begins within the text;
-  // the spaces after it take part only as far as a token can reach into them.
-  std::size_t longest = 0;
-  for (std::size_t k = 0; k < breaking; ++k) longest = std::max(longest, tokens.Token(k).size());
-  const std::size_t textLen = static_cast<std::size_t>(std::max(work.TextLen, 0));
-  const std::string_view text = work.ClipOut.View().substr(0, textLen + longest);
-
-  // Whether a match lies inside a literal or a quoted name is judged by a
-  // forward scan from the start, and a LF put in place of a space does not
-  // move that scan: one scan serves the matches of every token, and those
-  // inside are dropped before any token breaks.
-  std::vector<CaseBlindSearches::Found>& found = work.Scratch.found;
-  const std::uint32_t breakingBits = (std::uint32_t{1} << breaking) - 1;
-  const std::uint32_t held = tokens.FindAll(text, found, breakingBits);
-  InsideScan inside(text, marks);
-  std::size_t kept = 0;
-  for (const CaseBlindSearches::Found& match : found) {
-    if (match.at <= textLen && !inside.At(match.at)) found[kept++] = match;
-  }
-  found.resize(kept);
-
-  // Token by token, in the order of the list, as if each were sought alone
-  // in the text the ones before it left: a LF an earlier token put in place
-  // of its space may have taken the space a later match needs.
-  work.Breaks.Track(work.ClipOut);
-  std::vector<LayoutBreaks::Break>& noted = work.Breaks.List();
-  const std::size_t notedBefore = noted.size();
-  for (std::size_t k = 0; k < breaking; ++k) {
-    int broken = 0;
-    for (const CaseBlindSearches::Found& match : found) {
-      if (match.token != k || !tokens.StandsAt(work.ClipOut.View(), match.at, k)) continue;
-      if (OnlyBlanksBefore(work.ClipOut.View(), match.at)) continue;
-      work.Pos = static_cast<int>(match.at) + 1;
-      work.ClipOut.Set(work.Pos, '\n');
-      noted.push_back({match.at, LayoutBreaks::Kind::kClause});
-      if (++broken == kBreaksPerKeyword) break;
-    }
-    if (broken < kBreaksPerKeyword) work.Pos = 0;
-  }
-  // Each token breaks from left to right, the tokens one after another: a
-  // few dozen places at most to put in order.
-  if (noted.size() != notedBefore) {
-    std::sort(noted.begin(), noted.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
-  }
-  return held;
-}
-
-void WrapLines(RepairWork& work) {
-  const std::string_view searchFor = work.SearchFor.Text();
-  // Inside parentheses the comma and space passes leave the text alone.
-  const std::string_view clippedFor = Clipped(searchFor);
-  const bool commaOrSpace = clippedFor.empty() || clippedFor == ",";
-  const TokenMatch token(searchFor, work.SearchTail);
+// The wrap walk of the plain road, by the layout's older quote rule.
+template <typename BreakBefore>
+void WrapByQuoteRule(RepairWork& work, std::string_view text, const TokenMatch& token, bool commaOrSpace,
+                     BreakBefore& breakBefore) {
   const int shortestRun = work.ShortestRunToBreak;
-  const std::string_view text = work.ClipOut.Slice(1, work.TextLen);
-
-  // A long line breaks thousands of times, each with its debug line, and
-  // the lines differ only in the position. Only the text up to its last
-  // non-space can show, and of that only what reaches the debug line is
-  // read.
-  PlaceTrace trace(work.Host, "SearchFor=\"" + std::string(searchFor) + "\" ThisLen=", " Sub=");
-  LastNonSpace traced(text);
   BlanksBefore blanksBefore(text);
-  std::vector<int>& breaks = work.Scratch.positions;
-  breaks.clear();
-  // Every break the pass puts in is decided here: a line break goes in
-  // before 1-based `pos`.
-  const auto breakBefore = [&](int pos) {
-    if (trace.On()) {
-      std::array<char, 16> digits;
-      const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), pos);
-      trace.Write({digits.data(), static_cast<std::size_t>(written.ptr - digits.data())},
-                  text.substr(0, static_cast<std::size_t>(traced.AtOrBefore(pos))));
-    }
-    breaks.push_back(pos);
-  };
-
-  // The walk runs right to left, counting the line from its end, and a
-  // break only ever goes in to the right of what is still to be walked, so
-  // every break is found on the text as it stands and the new text is built
-  // once at the end.
   bool inQuote = false;
   bool inDoubleQuote = false;
   bool inBracket = false;
@@ -486,6 +424,160 @@ void WrapLines(RepairWork& work) {
     }
     runLen = 0;
   }
+}
+
+// The same walk where the statement's SQL tells what is code: only code
+// breaks and counts parentheses. A line break inside a literal or a quoted
+// name is data and runs the line on; one that ends a -- comment, or stands
+// inside a /* */ one, ends the line as it is seen.
+template <typename BreakBefore>
+void WrapCode(RepairWork& work, std::string_view text, const TokenMatch& token, bool commaOrSpace,
+              BreakBefore& breakBefore) {
+  const int shortestRun = work.ShortestRunToBreak;
+  BlanksBefore blanksBefore(text);
+  RegionsFromTheRight inside(text, work.LayoutCode, work.Scratch.regions);
+  ByteSet stops{'\n', '(', ')'};
+  for (const char lead : token.Leads()) stops.Add(lead);
+  std::uint8_t parenDepth = 0;  // wraps past 255 open groups, as the older walk's
+  int runLen = 0;
+  for (std::size_t end = text.size(); end > 0;) {
+    const std::size_t at = stops.FindLast(text, 0, end);
+    if (at == ByteSet::npos) break;
+    runLen += static_cast<int>(end - at - 1);
+    end = at;
+
+    const int pos = static_cast<int>(at) + 1;
+    const char c = text[at];
+    const lex::Inside where = inside.At(at);
+    if (c == '\n' && !HoldsData(where)) {
+      runLen = 0;
+      continue;
+    }
+    ++runLen;
+    if (where != lex::Inside::kCode) continue;
+    if (c == ')') {
+      ++parenDepth;
+    } else if (c == '(' && parenDepth > 0) {
+      --parenDepth;
+    }
+    if (parenDepth > 0 && commaOrSpace) continue;
+    if (runLen < shortestRun || pos <= 3 || !token.At(work.ClipOut, pos)) continue;
+    if (!BegunAt(text, pos)) {
+      if (blanksBefore.Only(pos)) continue;
+      breakBefore(pos);
+    }
+    runLen = 0;
+  }
+}
+
+}  // namespace
+
+void BreakClauses(RepairWork& work) {
+  const std::string_view token = work.SearchFor.Text();
+  if (token.empty()) {
+    work.Pos = 0;
+    return;
+  }
+  BreakClauses(work, CaseBlindSearches{token}, 1, QuoteMarksIn(work.ClipOut.Text()));
+}
+
+std::uint32_t BreakClauses(RepairWork& work, const CaseBlindSearches& tokens, std::size_t breaking,
+                           QuoteMarks marks) {
+  work.Pos = 0;
+  breaking = std::min(breaking, tokens.Count());
+  // A match holds some of its token's letters, so it begins within the text;
+  // the spaces after it take part only as far as a token can reach into them.
+  std::size_t longest = 0;
+  for (std::size_t k = 0; k < breaking; ++k) longest = std::max(longest, tokens.Token(k).size());
+  const std::size_t textLen = static_cast<std::size_t>(std::max(work.TextLen, 0));
+  const std::string_view text = work.ClipOut.View().substr(0, textLen + longest);
+
+  // Whether a match lies inside a literal or a quoted name is judged by a
+  // forward scan from the start, and a LF put in place of a space does not
+  // move that scan: one scan serves the matches of every token, and those
+  // inside are dropped before any token breaks.
+  std::vector<CaseBlindSearches::Found>& found = work.Scratch.found;
+  const std::uint32_t breakingBits = (std::uint32_t{1} << breaking) - 1;
+  const std::uint32_t held = tokens.FindAll(text, found, breakingBits);
+  std::size_t kept = 0;
+  if (work.LayoutCode != 0) {
+    // The blank a match begins with stands in code, and so then does the
+    // word after it: a letter opens nothing.
+    lex::CodeScan scan(text, work.LayoutCode);
+    for (const CaseBlindSearches::Found& match : found) {
+      if (match.at <= textLen && scan.InCode(match.at)) found[kept++] = match;
+    }
+  } else {
+    InsideScan inside(text, marks);
+    for (const CaseBlindSearches::Found& match : found) {
+      if (match.at <= textLen && !inside.At(match.at)) found[kept++] = match;
+    }
+  }
+  found.resize(kept);
+
+  // Token by token, in the order of the list, as if each were sought alone
+  // in the text the ones before it left: a LF an earlier token put in place
+  // of its space may have taken the space a later match needs.
+  work.Breaks.Track(work.ClipOut);
+  std::vector<LayoutBreaks::Break>& noted = work.Breaks.List();
+  const std::size_t notedBefore = noted.size();
+  for (std::size_t k = 0; k < breaking; ++k) {
+    int broken = 0;
+    for (const CaseBlindSearches::Found& match : found) {
+      if (match.token != k || !tokens.StandsAt(work.ClipOut.View(), match.at, k)) continue;
+      if (OnlyBlanksBefore(work.ClipOut.View(), match.at)) continue;
+      work.Pos = static_cast<int>(match.at) + 1;
+      work.ClipOut.Set(work.Pos, '\n');
+      noted.push_back({match.at, LayoutBreaks::Kind::kClause});
+      if (++broken == kBreaksPerKeyword) break;
+    }
+    if (broken < kBreaksPerKeyword) work.Pos = 0;
+  }
+  // Each token breaks from left to right, the tokens one after another: a
+  // few dozen places at most to put in order.
+  if (noted.size() != notedBefore) {
+    std::sort(noted.begin(), noted.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+  }
+  return held;
+}
+
+void WrapLines(RepairWork& work) {
+  const std::string_view searchFor = work.SearchFor.Text();
+  // Inside parentheses the comma and space passes leave the text alone.
+  const std::string_view clippedFor = Clipped(searchFor);
+  const bool commaOrSpace = clippedFor.empty() || clippedFor == ",";
+  const TokenMatch token(searchFor, work.SearchTail);
+  const std::string_view text = work.ClipOut.Slice(1, work.TextLen);
+
+  // A long line breaks thousands of times, each with its debug line, and
+  // the lines differ only in the position. Only the text up to its last
+  // non-space can show, and of that only what reaches the debug line is
+  // read.
+  PlaceTrace trace(work.Host, "SearchFor=\"" + std::string(searchFor) + "\" ThisLen=", " Sub=");
+  LastNonSpace traced(text);
+  std::vector<int>& breaks = work.Scratch.positions;
+  breaks.clear();
+  // Every break the pass puts in is decided here: a line break goes in
+  // before 1-based `pos`.
+  const auto breakBefore = [&](int pos) {
+    if (trace.On()) {
+      std::array<char, 16> digits;
+      const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), pos);
+      trace.Write({digits.data(), static_cast<std::size_t>(written.ptr - digits.data())},
+                  text.substr(0, static_cast<std::size_t>(traced.AtOrBefore(pos))));
+    }
+    breaks.push_back(pos);
+  };
+
+  // The walk runs right to left, counting the line from its end, and a
+  // break only ever goes in to the right of what is still to be walked, so
+  // every break is found on the text as it stands and the new text is built
+  // once at the end.
+  if (work.LayoutCode != 0) {
+    WrapCode(work, text, token, commaOrSpace, breakBefore);
+  } else {
+    WrapByQuoteRule(work, text, token, commaOrSpace, breakBefore);
+  }
   work.Pos = 0;
   work.Breaks.Track(work.ClipOut);
   if (breaks.empty()) return;
@@ -498,7 +590,27 @@ QuoteMarks QuoteMarksIn(std::string_view text) {
   return {text.find('\'') != std::string_view::npos, text.find('"') != std::string_view::npos};
 }
 
-WrapSurvey SurveyWrap(std::string_view text, QuoteMarks marks) {
+WrapSurvey SurveyWrap(std::string_view text, QuoteMarks marks, lex::Constructs code) {
+  if (code != 0) {
+    // Judged as WrapCode judges it: a line break ends a run unless a
+    // literal or a quoted name holds it. Every comma counts, in code or
+    // not, which can only say a pass may break where it cannot.
+    lex::CodeScan scan(text, code);
+    std::size_t longest = 0;
+    std::size_t runBegin = 0;
+    for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', lf + 1)) {
+      if (HoldsData(scan.At(lf))) continue;
+      longest = std::max(longest, lf - runBegin);
+      runBegin = lf + 1;
+    }
+    bool commaMayBreak = false;
+    for (std::size_t comma = text.find(','); comma != std::string_view::npos && !commaMayBreak;
+         comma = text.find(',', comma + 1)) {
+      const int pos = static_cast<int>(comma) + 1;
+      commaMayBreak = pos > 3 && !BegunAt(text, pos);
+    }
+    return {std::max(longest, text.size() - runBegin), commaMayBreak};
+  }
   // A line break ends a run unless a literal or a double-quoted name holds
   // it, judged from the right as WrapLines judges it: a single quote always
   // flips the literal. Double quotes make the judgement harder than it is
@@ -547,13 +659,16 @@ void DropQuotedBreaks(RepairWork& work) {
     // quotes do not pair up.
     const std::string_view text = work.ClipOut.Slice(1, work.TextLen);
     InsideScan inside(text, QuoteMarksIn(text));
+    // On a reader's road a break is taken back from a comment as well.
+    lex::CodeScan scan(text, work.LayoutCode);
+    const auto taken = [&](std::size_t at) { return work.LayoutCode != 0 ? !scan.InCode(at) : inside.At(at); };
     TextWithout out(text, work.Scratch.area);
     std::size_t kept = 0;
     for (const LayoutBreaks::Break& b : noted) {
       const bool wrap = b.kind == LayoutBreaks::Kind::kWrap;
       // A break a later stage wrote over is no longer the layout's.
       if (b.at + (wrap ? 2 : 1) >= text.size() || text[b.at] != '\n' || (wrap && text[b.at + 1] != '\t')) continue;
-      if (!inside.At(b.at)) {
+      if (!taken(b.at)) {
         noted[kept++] = {b.at - out.LeftOut(), b.kind};
         continue;
       }

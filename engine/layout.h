@@ -44,12 +44,12 @@ void WrapLines(RepairWork& work);
 // before a line break ends it: no pass whose shortest run to a break lies
 // above it can break. `commaMayBreak` is false when every comma stands where an earlier
 // pass began a line: then no pass whose token begins with a comma can
-// break. `marks` are the text's.
+// break. `marks` are the text's; `code` is RepairWork::LayoutCode.
 struct WrapSurvey {
   std::size_t longest;
   bool commaMayBreak;
 };
-WrapSurvey SurveyWrap(std::string_view text, QuoteMarks marks);
+WrapSurvey SurveyWrap(std::string_view text, QuoteMarks marks, lex::Constructs code = 0);
 void DropQuotedBreaks(RepairWork& work);
 
 }  // namespace morwick

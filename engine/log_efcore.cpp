@@ -287,7 +287,7 @@ LogReading ReadEfCoreLog(std::string_view text, std::string& statement, BoundVal
   const std::size_t first = body.empty() ? bodyAt : LineBegin(rest, bodyAt);
   statement.assign(rest.substr(first, bodyAt + body.size() - first));
 
-  values.Reset(PlaceholderForm::kAtName, QuotedBy::kQuotesNamesAndComments);
+  values.Reset(PlaceholderForm::kAtName, QuotedBy::kAnythingButCode);
   bool allHidden = !items.empty();
   for (const Item& item : items) allHidden = allHidden && item.quoted && item.value == "?";
   if (allHidden) return LogReading::kValuesHidden;

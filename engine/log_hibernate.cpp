@@ -148,7 +148,7 @@ LogReading ReadHibernateLog(std::string_view text, std::string& statement, Bound
 
   statement = StatementOf(text);
   const SqlDialect dialect = DialectOf(statement);
-  values.Reset(PlaceholderForm::kQuestionMark, QuotedBy::kQuotesNamesAndComments, true);
+  values.Reset(PlaceholderForm::kQuestionMark, QuotedBy::kAnythingButCode, true);
   for (const Binding& b : bindings) values.Bind(Trim(b.number), SqlLiteral(KindOf(b), b.value, dialect));
   return LogReading::kRead;
 }

@@ -70,7 +70,7 @@ LogReading ReadMyBatisLog(std::string_view text, std::string& statement, BoundVa
   while (!list.empty() && (list.back() == ' ' || list.back() == '\t')) list.remove_suffix(1);
 
   const SqlDialect dialect = DialectOf(statement);
-  values.Reset(PlaceholderForm::kQuestionMark, QuotedBy::kQuotesNamesAndComments, true);
+  values.Reset(PlaceholderForm::kQuestionMark, QuotedBy::kAnythingButCode, true);
   int number = 0;
   for (std::size_t at = 0; at < list.size();) {
     while (at < list.size() && (list[at] == ' ' || list[at] == '\t')) ++at;

@@ -69,7 +69,7 @@ LogReading ReadNHibernateLog(std::string_view text, std::string& statement, Boun
   }
   statement.assign(Trim(text.substr(from, semicolon - from)));
 
-  values.Reset(PlaceholderForm::kPrefixedName, QuotedBy::kQuotesNamesAndComments);
+  values.Reset(PlaceholderForm::kPrefixedName, QuotedBy::kAnythingButCode);
   for (;;) {
     const std::size_t equals = text.find(" = ", at);
     const std::size_t typeTag = equals == kNone ? kNone : text.find(" [Type: ", equals + 3);

@@ -86,7 +86,7 @@ LogReading ReadPostgresLog(std::string_view text, std::string& statement, BoundV
   while (end < text.size() && !EndsStatement(text.substr(end, LineEnd(text, end) - end))) end = NextLine(text, end);
   statement.assign(Trim(text.substr(from, end - from)));
 
-  values.Reset(PlaceholderForm::kDollarNumber, QuotedBy::kQuotesNamesAndComments, true);
+  values.Reset(PlaceholderForm::kDollarNumber, QuotedBy::kAnythingButPostgresCode, true);
   ReadValues(text, list, values);
   return LogReading::kRead;
 }

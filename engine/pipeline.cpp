@@ -61,6 +61,14 @@ bool OccursUnquoted(std::string_view text, char c) {
   return false;
 }
 
+// What the SQL of a statement a reader took out is read with: a
+// PostgreSQL log's own, every other the common one. The layout and the
+// substitution agree on it.
+lex::Constructs CodeConstructs(ReadFrom from, QuotedBy quotedBy) {
+  const bool logged = from == ReadFrom::kLog || from == ReadFrom::kLogHidingValues;
+  return logged && quotedBy == QuotedBy::kAnythingButPostgresCode ? lex::kPostgresSql : lex::kCommonSql;
+}
+
 // False only for a word of kLayoutTokens that `held` says the text lacks.
 bool Holds(std::uint32_t held, std::string_view word) {
   for (std::size_t k = kClauseTokens; k < kLayoutTokens.Count(); ++k) {
@@ -113,7 +121,7 @@ void LayOut(RepairWork& work) {
   WrapSurvey survey{};
   bool surveyDone = false;
   const auto surveyed = [&]() -> const WrapSurvey& {
-    if (!surveyDone) survey = SurveyWrap(work.ClipOut.Slice(1, work.TextLen), marks);
+    if (!surveyDone) survey = SurveyWrap(work.ClipOut.Slice(1, work.TextLen), marks, work.LayoutCode);
     surveyDone = true;
     return survey;
   };
@@ -300,6 +308,7 @@ RepairStatus Repair(RepairWork& work) {
   work.PQ.ClearBuffer();
   ParseParameters(work);
   if (extracted) CollapseQuotes(work);
+  work.LayoutCode = 0;
   LayOut(work);
   if (work.PQ.Count() > 0) SubstituteParms(work);
   DropQuotedBreaks(work);
@@ -327,6 +336,7 @@ void RepairBoundStatement(RepairWork& work, std::string_view statement, ReadFrom
   work.TextLen = work.ClipOut.TextLen();
   // Logged SQL is plain SQL: its doubled quotes are escapes.
   if (from == ReadFrom::kCall) CollapseQuotes(work);
+  work.LayoutCode = CodeConstructs(from, work.Bound.Quoted());
   LayOut(work);
   if (from == ReadFrom::kLog || (from == ReadFrom::kCall && work.Bound.BoundCount() > 0)) SubstituteNames(work);
   DropQuotedBreaks(work);

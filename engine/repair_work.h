@@ -17,6 +17,7 @@
 #include "byte_scan.h"
 #include "parm_queue.h"
 #include "repair_host.h"
+#include "sql_lex.h"
 
 namespace morwick {
 
@@ -268,6 +269,7 @@ struct StageScratch {
   BuildArea area;     // the same, for a stage that writes it by position
   std::vector<int> positions;
   std::vector<CaseBlindSearches::Found> found;
+  std::vector<lex::Region> regions;
   StatementList statements;
 };
 
@@ -320,6 +322,11 @@ struct RepairWork {
   SpaceBuffer ClipOut;
   // The line breaks the layout stages put into ClipOut.
   LayoutBreaks Breaks;
+  // On the road of a call or a log, the constructs of the statement's SQL
+  // (sql_lex.h): the layout breaks only in code and takes back what a value
+  // left inside one of them. None on the plain road, whose layout keeps its
+  // older quote rule (quote_scan.h).
+  lex::Constructs LayoutCode = 0;
 
   StageScratch Scratch;
 };

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "byte_scan.h"
+
 namespace morwick::lex {
 namespace {
 
@@ -19,6 +21,15 @@ constexpr std::array<Constructs, 256> kOpens = [] {
   opens['$'] = kDollarQuotes;
   return opens;
 }();
+
+// The bytes that may open one of `constructs`, for a vector search.
+ByteSet OpenersOf(Constructs constructs) {
+  ByteSet set;
+  for (std::size_t b = 0; b < kOpens.size(); ++b) {
+    if ((kOpens[b] & constructs) != 0) set.Add(static_cast<char>(b));
+  }
+  return set;
+}
 
 constexpr bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
@@ -174,6 +185,19 @@ Region NextRegion(std::string_view text, std::size_t from, Constructs constructs
     return {quote, end == kNone ? text.size() : end, Inside::kLiteral};
   }
   Region out;
+  // The sets the roads of calls and logs read with pass long stretches of
+  // code a vector at a time: a call's statement is mostly code.
+  static const ByteSet kCommonOpeners = OpenersOf(kCommonSql);
+  static const ByteSet kPostgresOpeners = OpenersOf(kPostgresSql);
+  const ByteSet* openers =
+      constructs == kCommonSql ? &kCommonOpeners : constructs == kPostgresSql ? &kPostgresOpeners : nullptr;
+  if (openers != nullptr) {
+    for (std::size_t i = openers->FindFirst(text, from, text.size()); i != ByteSet::npos;
+         i = openers->FindFirst(text, i + 1, text.size())) {
+      if (OpenRegion(text, i, constructs, out)) return out;
+    }
+    return {};
+  }
   for (std::size_t i = from; i < text.size(); ++i) {
     if ((kOpens[static_cast<unsigned char>(text[i])] & constructs) != 0 && OpenRegion(text, i, constructs, out)) {
       return out;

@@ -25,10 +25,12 @@ inline constexpr Constructs kLineComments = 1U << 4;       // -- to the end of i
 inline constexpr Constructs kBlockComments = 1U << 5;      // /* ... */, not nested
 inline constexpr Constructs kEscapeStrings = 1U << 6;      // E'it\'s'
 inline constexpr Constructs kDollarQuotes = 1U << 7;       // $tag$ ... $tag$
-// What the SQL of every family is read with, and what a PostgreSQL log adds.
+// What the SQL of every family is read with, and how a PostgreSQL log's
+// differs: it adds escape and dollar-quoted strings, and there [ opens an
+// array subscript, never a name, so that arr[$1] takes its value.
 inline constexpr Constructs kCommonSql =
     kLiterals | kDoubleQuotedNames | kBracketedNames | kBackquotedNames | kLineComments | kBlockComments;
-inline constexpr Constructs kPostgresSql = kCommonSql | kEscapeStrings | kDollarQuotes;
+inline constexpr Constructs kPostgresSql = (kCommonSql & ~kBracketedNames) | kEscapeStrings | kDollarQuotes;
 
 // What a character stands inside. The delimiters belong to what they open
 // and close (both quotes, `--`, `/*` and `*/`, both `$tag$`); a prefix

@@ -21,10 +21,9 @@ struct Found {
   int ordinal = 0;
 };
 
-// What a placeholder may not stand inside. A call's statement has always
-// been read knowing only literals; a log's knows double-quoted names and --
-// comments as well, but no [names] or /* */ comments, so a placeholder in
-// those is still replaced, as it always was.
+// What a placeholder may not stand inside: one there stays as written and,
+// if positional, takes no value from the list. The two narrower rules are
+// older readers' and are kept for a reader that asks for them.
 lex::Constructs Hiding(QuotedBy rule) {
   switch (rule) {
     case QuotedBy::kOddQuoteCount:
@@ -33,6 +32,8 @@ lex::Constructs Hiding(QuotedBy rule) {
       return lex::kLiterals | lex::kDoubleQuotedNames | lex::kLineComments;
     case QuotedBy::kAnythingButCode:
       return lex::kCommonSql;
+    case QuotedBy::kAnythingButPostgresCode:
+      return lex::kPostgresSql;
   }
   return lex::kLiterals;
 }

@@ -2,7 +2,7 @@
 // blind to layout: the filter lays a statement out its own way, and what
 // counts is that the same statement runs with the same values.
 //
-//   morwick_layout_blind OUTPUT WANT STATUS
+//   morwick_layout_blind [--tokens] OUTPUT WANT STATUS
 //
 // OUTPUT is what the filter wrote, WANT the statement as published, STATUS
 // the filter's exit status. Lines at the top of WANT that begin with
@@ -13,6 +13,13 @@
 // Both texts are read with whitespace removed, a to z folded to upper case
 // outside single-quoted literals, brackets and backquotes outside literals
 // dropped, N'...' read as '...', and semicolons outside literals ignored.
+//
+// With --tokens the two are compared token by token instead, as a server
+// reads them: whitespace and ; between tokens are ignored and letters are
+// folded to upper case outside literals and names, but a -- comment runs to
+// its line end and a /* */ comment to its close, so a comment split by a
+// line break, or code pulled into one, differs; N'...' and '...' differ,
+// and so do [a] and a. Inside a comment only the run of its blanks counts.
 // Exits 0 when they agree, 1 when they differ, 64 on a usage error and 66
 // when a file cannot be read.
 #include <fstream>
@@ -21,6 +28,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -96,6 +104,110 @@ std::string Blind(std::string_view text) {
   return out;
 }
 
+// The end of a construct closed by `close`, the closing character doubled
+// standing for itself; the text's end when it is not closed.
+std::size_t DoubledCloseEnd(std::string_view text, std::size_t open, char close) {
+  for (std::size_t i = open + 1; i < text.size(); ++i) {
+    if (text[i] != close) continue;
+    if (i + 1 < text.size() && text[i + 1] == close) {
+      ++i;
+      continue;
+    }
+    return i + 1;
+  }
+  return text.size();
+}
+
+// A PostgreSQL escape string's end: a backslash takes the next character.
+std::size_t EscapeStringEnd(std::string_view text, std::size_t quote) {
+  for (std::size_t i = quote + 1; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+    } else if (text[i] == '\'') {
+      if (i + 1 < text.size() && text[i + 1] == '\'') {
+        ++i;
+        continue;
+      }
+      return i + 1;
+    }
+  }
+  return text.size();
+}
+
+// A comment as a token: its blanks, line ends aside, count only as one.
+std::string CommentToken(std::string_view comment) {
+  std::string out;
+  bool blank = false;
+  for (char c : comment) {
+    if (IsSpace(c)) {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.empty()) out.push_back(' ');
+    blank = false;
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<std::string> Tokens(std::string_view text) {
+  std::vector<std::string> tokens;
+  const auto follows = [&](std::size_t i) { return i > 0 && IsNameCharacter(text[i - 1]); };
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (IsSpace(c) || c == ';') {
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    std::string token;
+    if (text.compare(i, 2, "--") == 0) {
+      end = text.find_first_of("\r\n", i);
+      if (end == std::string_view::npos) end = text.size();
+      token = CommentToken(text.substr(i, end - i));
+    } else if (text.compare(i, 2, "/*") == 0) {
+      end = text.find("*/", i + 2);
+      end = end == std::string_view::npos ? text.size() : end + 2;
+      token = CommentToken(text.substr(i, end - i));
+    } else if ((c == 'N' || c == 'n') && i + 1 < text.size() && text[i + 1] == '\'' && !follows(i)) {
+      end = DoubledCloseEnd(text, i + 1, '\'');
+      token = "N" + std::string(text.substr(i + 1, end - i - 1));
+    } else if ((c == 'E' || c == 'e') && i + 1 < text.size() && text[i + 1] == '\'' && !follows(i)) {
+      end = EscapeStringEnd(text, i + 1);
+      token = "E" + std::string(text.substr(i + 1, end - i - 1));
+    } else if (c == '\'' || c == '"' || c == '`' || c == '[') {
+      end = DoubledCloseEnd(text, i, c == '[' ? ']' : c);
+      token = text.substr(i, end - i);
+    } else if (IsNameCharacter(c)) {
+      while (end < text.size() && IsNameCharacter(text[end])) ++end;
+      for (std::size_t k = i; k < end; ++k) token.push_back(Upper(text[k]));
+    } else {
+      token.assign(1, c);
+    }
+    tokens.push_back(std::move(token));
+    i = end;
+  }
+  return tokens;
+}
+
+// Where two lists of tokens part, with a few of each around it.
+std::string TokenDifference(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  constexpr std::size_t kContext = 4;
+  const std::size_t from = at > kContext ? at - kContext : 0;
+  const auto show = [&](const std::vector<std::string>& tokens) {
+    std::string out;
+    for (std::size_t k = from; k < tokens.size() && k < at + kContext + 1; ++k) out += (k == at ? " >>" : " ") + tokens[k];
+    return out;
+  };
+  std::ostringstream text;
+  text << "they part at token " << at << "\n"
+       << "  got: " << show(got) << "\n"
+       << "  want:" << show(want) << "\n";
+  return text.str();
+}
+
 // Where two texts part, with a little of each around it.
 std::string Difference(const std::string& got, const std::string& want) {
   std::size_t at = 0;
@@ -112,8 +224,13 @@ std::string Difference(const std::string& got, const std::string& want) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool byTokens = argc > 1 && std::string_view(argv[1]) == "--tokens";
+  if (byTokens) {
+    --argc;
+    ++argv;
+  }
   if (argc != 4) {
-    std::cerr << "usage: morwick_layout_blind OUTPUT WANT STATUS\n";
+    std::cerr << "usage: morwick_layout_blind [--tokens] OUTPUT WANT STATUS\n";
     return kExitUsage;
   }
   std::string got;
@@ -131,6 +248,15 @@ int main(int argc, char** argv) {
   if (status != expectedStatus) {
     std::cerr << "exit status " << status << ", expected " << expectedStatus << "\n";
     result = kExitDiffers;
+  }
+  if (byTokens) {
+    const std::vector<std::string> gotTokens = Tokens(got);
+    const std::vector<std::string> wantTokens = Tokens(want);
+    if (gotTokens != wantTokens) {
+      std::cerr << "the output is not the statement of " << argv[2] << ": " << TokenDifference(gotTokens, wantTokens);
+      result = kExitDiffers;
+    }
+    return result;
   }
   const std::string gotBlind = Blind(got);
   const std::string wantBlind = Blind(want);

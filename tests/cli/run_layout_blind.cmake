@@ -3,7 +3,9 @@
 # status with what the statement's header lines call for.
 #
 #   cmake -DFILTER=<exe> -DCOMPARE=<exe> [-DEMULATOR=<runner>] -DINPUT=<file> -DWANT=<file> -DWORK=<dir>
-#         -P run_layout_blind.cmake
+#         [-DMODE=--tokens] -P run_layout_blind.cmake
+#
+# MODE, when given, is handed to the comparison before the files.
 
 foreach(var FILTER COMPARE INPUT WANT WORK)
   if(NOT DEFINED ${var})
@@ -21,7 +23,7 @@ execute_process(
   RESULT_VARIABLE code)
 
 execute_process(
-  COMMAND ${EMULATOR} "${COMPARE}" "${out}" "${WANT}" "${code}"
+  COMMAND ${EMULATOR} "${COMPARE}" ${MODE} "${out}" "${WANT}" "${code}"
   OUTPUT_VARIABLE said
   ERROR_VARIABLE said
   RESULT_VARIABLE compared)

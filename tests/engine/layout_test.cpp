@@ -719,12 +719,14 @@ TEST_F(DropQuotedBreaksTest, ThroughAWholeRepair) {
        "INSERT INTO t VALUES ('x\r\ny', 'line1\r\nline2')"},
       {"an unpaired quote: the wrap breaks after it go whole, by number",
        "exec p N'SELECT ''x, @P1" + longList + "',N'@P1 int',123456789", "SELECT 'x, 123456789" + longList},
-      {"the same by name, the value before the quote",
+      // A call's statement is read as SQL: the unpaired quote opens a
+      // literal that runs to the end, and the layout breaks only before it.
+      {"the same by name, the value before the quote: the literal is not broken",
        "exec sp_executesql N'SELECT @p1, ''x" + longList + "',N'@p1 int',@p1=123456789",
-       "SELECT 123456789, 'x" + longList},
+       "SELECT 123456789\n\t, 'x" + longList},
       {"an unpaired quote after a value and clause breaks that stay",
        "exec sp_executesql N'SELECT @p1 FROM t WHERE a = ''x" + longList + "',N'@p1 int',@p1=N'v'",
-       "SELECT 'v'\nFROM t\nWHERE a = 'x" + longList},
+       "SELECT 'v'\nFROM t\nWHERE a =\n\t 'x" + longList},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -52,9 +52,9 @@ TEST_F(LogRepairTest, EfCore) {
        "SELECT TOP('3') a\nFROM t\nWHERE b = 'x'"},
       {"placeholders in literals, quoted names and comments stay",
        "[Parameters=[@a='1']]\nSELECT '@a', \"@a\", @a -- @a\nFROM t", "SELECT '@a', \"@a\", '1' -- @a\nFROM t"},
-      {"a log's rule knows no [names] or /* */ comments; a -- comment ends with its line",
+      {"[names] and /* */ comments hide a placeholder too; a -- comment ends with its line",
        "[Parameters=[@a='1']]\nSELECT [@a], /* @a */ @a -- @a\nFROM t WHERE \"x\"\"@a\" = @a",
-       "SELECT ['1'], /* '1' */ '1' -- @a\nFROM t\nWHERE \"x\"\"@a\" = '1'"},
+       "SELECT [@a], /* @a */ '1' -- @a\nFROM t\nWHERE \"x\"\"@a\" = '1'"},
   };
   for (const LogCase& c : cases) Verify(c);
 }

@@ -171,6 +171,78 @@ TEST_F(RepairTest, ANegativeValueAfterAMinusGetsABlank) {
   }
 }
 
+// On the roads of a call, a declared statement and a log, the statement's
+// SQL says what is code: only code breaks, and only a placeholder in code
+// takes a value.
+TEST_F(RepairTest, OnlyCodeBreaksAndTakesValuesOnTheReadersRoads) {
+  const std::string commaList = [] {
+    std::string list;
+    for (int k = 0; k < 40; ++k) list += "c, ";
+    return list;
+  }();
+  struct Case {
+    const char* name;
+    std::string clip;
+    std::string result;
+  };
+  const Case cases[] = {
+      // What hides a placeholder, and a clause word.
+      {"an apostrophe in a -- comment opens nothing; its line break stays",
+       "exec sp_executesql N'SELECT a FROM t -- it''s the default\nWHERE m = @p0',N'@p0 int',@p0=1",
+       "SELECT a\nFROM t -- it's the default\nWHERE m = 1"},
+      {"a /* */ comment", "exec sp_executesql N'SELECT a /* was @p0 from */ FROM t WHERE m = @p0',N'@p0 int',@p0=1",
+       "SELECT a /* was @p0 from */\nFROM t\nWHERE m = 1"},
+      {"a clause word in a -- comment",
+       "exec sp_executesql N'-- Get them from the page\nSELECT a FROM t',N'@p0 int',@p0=1",
+       "-- Get them from the page\nSELECT a\nFROM t"},
+      {"a bracketed name", "exec sp_executesql N'SELECT a AS [@p0 total] FROM t WHERE m = @p0',N'@p0 int',@p0=1",
+       "SELECT a AS [@p0 total]\nFROM t\nWHERE m = 1"},
+      {"an apostrophe in bracketed, double-quoted and backquoted names",
+       "exec sp_executesql N'SELECT [Customer''s Name], \"O''Brien col\", `it''s` FROM t WHERE m = @p0',"
+       "N'@p0 int',@p0=1",
+       "SELECT [Customer's Name], \"O'Brien col\", `it's`\nFROM t\nWHERE m = 1"},
+      {"a wrap break goes before a long comment, never into it",
+       "exec sp_executesql N'SELECT a, b -- " + commaList + "\nFROM t WHERE m = @p0',N'@p0 int',@p0=1",
+       "SELECT a\n\t, b\n\t -- " + commaList.substr(0, commaList.size() - 1) + "\nFROM t\nWHERE m = 1"},
+      // What opens nothing.
+      {"an apostrophe in a literal ends nothing, -- and [ in one are data",
+       "exec sp_executesql N'SELECT a FROM t WHERE a = ''it''''s'' AND b = ''--'' AND c = ''[x'' AND m = @p0',"
+       "N'@p0 int',@p0=1",
+       "SELECT a\nFROM t\nWHERE a = 'it''s' AND b = '--' AND c = '[x' AND m = 1"},
+      {"a lone minus and slash are code", "exec sp_executesql N'SELECT a-@p0/2 FROM t',N'@p0 int',@p0=4",
+       "SELECT a-4/2\nFROM t"},
+      // The other roads.
+      {"a statement after its declarations alone", "(@p0 int)SELECT a FROM t -- it's where\nWHERE m = @p0",
+       "SELECT a\nFROM t -- it's where\nWHERE m = @p0"},
+      {"Hibernate's comment: its ? takes no value and no position",
+       "Hibernate: /* u.name = ?1 or ? */ select u1_0.id from users u1_0 where u1_0.name=?\n"
+       "binding parameter [1] as [VARCHAR] - [bob]",
+       "/* u.name = ?1 or ? */ select u1_0.id\nfrom users u1_0\nwhere u1_0.name='bob'"},
+      {"PostgreSQL: escape and dollar-quoted strings hide, [ is a subscript",
+       "LOG:  execute <unnamed>: SELECT a[$1], $q$ $2 it's $q$ FROM t WHERE n = E'it\\'s' AND id = $2\n"
+       "DETAIL:  parameters: $1 = '5', $2 = 'x'",
+       "SELECT a['5'], $q$ $2 it's $q$\nFROM t\nWHERE n = E'it\\'s' AND id = 'x'"},
+      {"PostgreSQL: an apostrophe in a comment",
+       "LOG:  execute <unnamed>: SELECT a FROM t -- don't use the index\n\tWHERE id = $1\n"
+       "DETAIL:  parameters: $1 = '5'",
+       "SELECT a\nFROM t -- don't use the index\n\tWHERE id = '5'"},
+      {"EF Core's TagWith comment",
+       "info: Executed DbCommand (1ms) [Parameters=[@p0='1'], CommandType='Text', CommandTimeout='30']\n"
+       "      -- Get the customers from the search page\n\n      SELECT a FROM t WHERE m = @p0",
+       "-- Get the customers from the search page\n\nSELECT a\nFROM t\nWHERE m = '1'"},
+      // The plain road keeps its older quote rule, which knows no comments.
+      {"plain road: a clause word in a comment still breaks", "SELECT a /* from */ FROM [it's] WHERE b = 1",
+       "SELECT a /*\nfrom */\nFROM [it's] WHERE b = 1"},
+      {"plain road: a placeholder in a comment still takes its value",
+       "exec x N'SELECT a /* @P1 */ FROM t -- it''s from\nWHERE a = @P1',5",
+       "SELECT a /* 5 */\nFROM t -- it's from\nWHERE a = 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Repair(c.clip), c.result);
+  }
+}
+
 TEST_F(RepairTest, ExtractionKeepsQuotesDoubledForTheNextStep) {
   SetStatement("exec x N'SELECT ''a'' FROM t',5,N'b'");
   work->Pos = 8;

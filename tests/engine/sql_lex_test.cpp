@@ -171,6 +171,8 @@ TEST(SqlLexTest, TellsWhatEachPositionStandsInside) {
       {"$ inside a name opens nothing", kPostgres, "a$b$ 'c'", ".....'''"},
       {"a placeholder opens nothing", kPostgres, "$1 $2", "....."},
       {"unclosed dollar string", kPostgres, "$q$ x", "$$$$$"},
+      {"[ is a subscript in PostgreSQL", kPostgres, "a[$1] '[' x", "......'''.."},
+      {"a line comment and a literal in PostgreSQL", kPostgres, "'--' -- '", "''''.----"},
       {"only literals, as an older rule", lex::kLiterals, "\"'\" -- 'a", ".'''''''."},
       {"only literals: a doubled quote, then one unclosed", lex::kLiterals, "a'b''c' 'd", ".''''''.''"},
       {"only literals: none at all", lex::kLiterals, "[a] -- b", "........"},
