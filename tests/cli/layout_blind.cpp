@@ -20,6 +20,10 @@
 // its line end and a /* */ comment to its close, so a comment split by a
 // line break, or code pulled into one, differs; N'...' and '...' differ,
 // and so do [a] and a. Inside a comment only the run of its blanks counts.
+// In either mode the output must also be tidy: no line of only blanks, no
+// line that ends in blanks, and no blank line at its start or end, except
+// where the blanks stand inside a literal or a quoted name (they are data).
+//
 // Exits 0 when they agree, 1 when they differ, 64 on a usage error and 66
 // when a file cannot be read.
 #include <fstream>
@@ -221,6 +225,40 @@ std::string Difference(const std::string& got, const std::string& want) {
   return text.str();
 }
 
+bool IsLayoutBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Where the output is not tidy, or empty when it is. Literals and quoted
+// names are passed over whole ('' and the like flip twice); comments are
+// layout like any code.
+std::string Untidiness(std::string_view text) {
+  if (!text.empty() && (IsLayoutBlank(text.front()) || text.front() == '\n' || text.front() == '\r')) {
+    return "the output begins with a blank or a line end\n";
+  }
+  char closing = 0;  // the quote that ends what the scan is inside, if anything
+  int line = 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (closing != 0) {
+      if (c == closing) closing = 0;
+      if (c == '\n') ++line;
+      continue;
+    }
+    if (c == '\'' || c == '"' || c == '`') {
+      closing = c;
+    } else if (c == '[') {
+      closing = ']';
+    } else if (c == '\n' || c == '\r') {
+      if (i > 0 && IsLayoutBlank(text[i - 1])) return "line " + std::to_string(line) + " ends in blanks\n";
+      if (c == '\n') ++line;
+    }
+  }
+  if (closing == 0 && !text.empty() &&
+      (IsLayoutBlank(text.back()) || text.back() == '\n' || text.back() == '\r')) {
+    return "the output ends in a blank or a line end\n";
+  }
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -245,6 +283,10 @@ int main(int argc, char** argv) {
   const std::string expectedStatus = TakeValuesAbsentHeaders(want) ? "1" : "0";
 
   int result = 0;
+  if (const std::string untidy = Untidiness(got); !untidy.empty()) {
+    std::cerr << untidy;
+    result = kExitDiffers;
+  }
   if (status != expectedStatus) {
     std::cerr << "exit status " << status << ", expected " << expectedStatus << "\n";
     result = kExitDiffers;

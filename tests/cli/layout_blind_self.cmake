@@ -38,6 +38,13 @@ judge("WHERE b = IN'x'" "WHERE b = I'x'" 0 FALSE)
 judge("SELECT @a" "-- MISSING @a\n-- MISSING @b\nSELECT @a" 1 TRUE)
 judge("SELECT @a" "-- MISSING @a\nSELECT @a" 0 FALSE)
 judge("SELECT @a" "SELECT @a" 1 FALSE)
+# The output must be tidy whatever it is compared with.
+judge("SELECT a \nFROM t" "SELECT a FROM t" 0 FALSE)
+judge("SELECT a\n  \nFROM t" "SELECT a FROM t" 0 FALSE)
+judge("\nSELECT a" "SELECT a" 0 FALSE)
+judge("SELECT a\n" "SELECT a" 0 FALSE)
+judge("SELECT 'a \nb'\nFROM [c \nd]" "SELECT 'a \nb' FROM [c \nd]" 0 TRUE)
+judge("SELECT a -- note \nFROM t" "SELECT a -- note\nFROM t" 0 FALSE --tokens)
 judge("SELECT @p0" "-- VALUES NOT SHOWN\nSELECT @p0" 1 TRUE)
 judge("SELECT 1 -- MISSING @a" "SELECT 1 -- MISSING @a" 0 TRUE)
 
