@@ -90,9 +90,10 @@ TEST_F(LogRepairTest, NHibernate) {
       {"booleans are true and false after : names", "UPDATE t SET a = :p0, b = :p10;:p0 = False [Type: Boolean (0:0:0)], "
        ":p10 = 5 [Type: Int32 (0:0:0)]",
        "UPDATE t SET a = false, b = 5"},
-      {"only the first command of a batch", "Batch commands:\ncommand 0:DELETE FROM t WHERE id = @p0;@p0 = 1 [Type: Int32 (0)]\n"
+      {"every command of a batch, each with its values",
+       "Batch commands:\ncommand 0:DELETE FROM t WHERE id = @p0;@p0 = 1 [Type: Int32 (0)]\n"
        "command 1:DELETE FROM t WHERE id = @p0;@p0 = 2 [Type: Int32 (0)]",
-       "DELETE\nFROM t\nWHERE id = 1"},
+       "DELETE\nFROM t\nWHERE id = 1;\n\nDELETE\nFROM t\nWHERE id = 2;"},
       {"text types lose the quotes the log put round them; other types go in as logged",
        "NHibernate: SELECT @p0, @p1, @p2, @p3;@p0 = '2020-01-01T00:00:00' [Type: DateTime (0:0:0)], "
        "@p1 = 0x0A0B [Type: Binary (0:0:0)], @p2 = 'a''b' [Type: AnsiString (0:0:0)], @p3 = 1.5 [Type: Decimal (0:0:0)]",
