@@ -118,6 +118,27 @@ std::string NamedDocumentsCapture(std::size_t size) {
   return sql + "'" + decl + "'" + values + "\r\n";
 }
 
+// A paste of one log family: many executions, each a statement with its
+// values, each repaired on its own and joined to the others.
+std::string MyBatisLog(std::size_t size) {
+  std::string log;
+  for (int n = 1; log.size() < size; ++n) {
+    log.append("==>  Preparing: UPDATE orders SET status = ?, total = ? WHERE id = ?\n==> Parameters: shipped(String), ")
+        .append(std::to_string(n % 997)).append(".50(BigDecimal), ").append(std::to_string(n)).append("(Long)\n");
+  }
+  return log;
+}
+
+std::string PostgresLog(std::size_t size) {
+  std::string log;
+  for (int n = 1; log.size() < size; ++n) {
+    log.append("2024-05-01 10:00:00.123 UTC [42] LOG:  execute <unnamed>: SELECT a, b FROM t WHERE id = $1 AND c = $2\n")
+        .append("2024-05-01 10:00:00.123 UTC [42] DETAIL:  parameters: $1 = '").append(std::to_string(n))
+        .append("', $2 = 'it''s'\n");
+  }
+  return log;
+}
+
 template <std::string (*Make)(std::size_t)>
 void BM_Repair(benchmark::State& state) {
   RunRepair(state, Make(TargetSize(state)));
@@ -143,6 +164,10 @@ MORWICK_SIZED_BENCHMARK(BM_Repair, WideSelectCapture);
 MORWICK_SIZED_BENCHMARK(BM_PlainPass, WideSelectCapture);
 MORWICK_SIZED_BENCHMARK(BM_Repair, NamedDocumentsCapture);
 MORWICK_SIZED_BENCHMARK(BM_PlainPass, NamedDocumentsCapture);
+MORWICK_SIZED_BENCHMARK(BM_Repair, MyBatisLog);
+MORWICK_SIZED_BENCHMARK(BM_PlainPass, MyBatisLog);
+MORWICK_SIZED_BENCHMARK(BM_Repair, PostgresLog);
+MORWICK_SIZED_BENCHMARK(BM_PlainPass, PostgresLog);
 
 // Captured calls of the usual size, about 150 bytes: one as the server's
 // own procedure binds it, one of a procedure no reader knows.
@@ -159,6 +184,21 @@ void BM_TypicalCall(benchmark::State& state) {
             "@P1 AND a.name = @P2 ORDER BY a.name',5,N'O''Brien'\r\n");
 }
 BENCHMARK(BM_TypicalCall);
+
+// Logs of the usual size: one execution on one or two lines.
+void BM_TypicalMyBatisLog(benchmark::State& state) {
+  RunRepair(state,
+            "==>  Preparing: SELECT a.id, a.name FROM customer a WHERE a.id = ? AND a.name = ?\n"
+            "==> Parameters: 5(Integer), O'Brien(String)\n");
+}
+BENCHMARK(BM_TypicalMyBatisLog);
+
+void BM_TypicalNHibernateLog(benchmark::State& state) {
+  RunRepair(state,
+            "NHibernate: SELECT a.id, a.name FROM customer a WHERE a.id = @p0 AND a.name = @p1;@p0 = 5 [Type: Int32 "
+            "(0:0:0)], @p1 = 'O'Brien' [Type: String (4000:0:0)]\n");
+}
+BENCHMARK(BM_TypicalNHibernateLog);
 
 // A long run of doubled quotes and literal line breaks.
 void BM_QuotesAndBreaks(benchmark::State& state) {

@@ -1,6 +1,7 @@
 // EF Core's command log: "[Parameters=[@p0='1' (DbType = Int32), ...],
 // CommandType=..." with the statement on the lines after it, or the
 // "-- @name='value'" lines that ToQueryString puts above the statement.
+#include <algorithm>
 #include <vector>
 
 #include "log_reader.h"
@@ -248,60 +249,116 @@ bool IsTypeName(std::string_view value) {
                                              value.find('.') != kNone);
 }
 
-}  // namespace
-
-LogReading ReadEfCoreLog(std::string_view text, std::string& statement, BoundValues& values) {
-  std::vector<Item> items;
-  std::size_t statementFrom = kNone;
-  if (const std::size_t open = text.find(kListOpening); open != kNone) {
-    const std::size_t from = open + kListOpening.size();
-    std::size_t close = kNone;
-    if (!ListReader(text, from).Read(items, close)) {
-      // Not a list as EF Core writes it: items are told apart as well as
-      // their commas allow.
-      items.clear();
-      close = text.find(kListClosing, from);
-      if (close == kNone) close = text.find(']', from);
-      if (close == kNone) close = text.size();
-      ReadList(text.substr(from, close - from), items);
-    }
-    statementFrom = NextLine(text, close);
-  } else {
-    // ToQueryString: leading "-- @name='value'" lines, then the statement.
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == kNone || text.compare(first, 4, "-- @") != 0) return LogReading::kNone;
-    for (std::size_t at = 0; at < text.size(); at = NextLine(text, at)) {
-      const std::string_view line = Trim(text.substr(at, LineEnd(text, at) - at));
-      if (line.empty()) continue;
-      if (line.substr(0, 3) != "-- " || AfterName(line, 3) == kNone) break;
-      items.push_back(ReadItem(line.substr(3)));
-      statementFrom = NextLine(text, at);
-    }
-    if (statementFrom == kNone) return LogReading::kNone;
+// The first line of a record of the console logger: "info: Category[20101]".
+bool IsRecordHeader(std::string_view line) {
+  for (std::string_view level : {"trce: ", "dbug: ", "info: ", "warn: ", "fail: ", "crit: "}) {
+    if (line.starts_with(level)) return true;
   }
-  // The blanks before the statement's first line stay, as logged: the
-  // layout takes off the indentation its lines share.
-  const std::string_view rest = text.substr(statementFrom);
-  const std::string_view body = Trim(rest);
-  const std::size_t bodyAt = static_cast<std::size_t>(body.data() - rest.data());
-  const std::size_t first = body.empty() ? bodyAt : LineBegin(rest, bodyAt);
-  statement.assign(rest.substr(first, bodyAt + body.size() - first));
+  return false;
+}
 
-  values.Reset(PlaceholderForm::kAtName, QuotedBy::kAnythingButCode);
+// Where the record whose list opens at `opening` begins: the line of the
+// list, or the console logger's header line above it.
+std::size_t RecordStart(std::string_view text, std::size_t opening) {
+  std::size_t at = LineBegin(text, opening);
+  if (at > 0 && !IsRecordHeader(text.substr(at, LineEnd(text, at) - at))) {
+    const std::size_t above = LineBegin(text, at - 1);
+    if (IsRecordHeader(text.substr(above, LineEnd(text, above) - above))) at = above;
+  }
+  return at;
+}
+
+// The items of the list that begins at `from`, and where its statement
+// begins; `text` ends where the record does.
+std::size_t ReadListRecord(std::string_view text, std::size_t from, std::vector<Item>& items) {
+  std::size_t close = kNone;
+  if (!ListReader(text, from).Read(items, close)) {
+    // Not a list as EF Core writes it: items are told apart as well as
+    // their commas allow.
+    items.clear();
+    close = text.find(kListClosing, from);
+    if (close == kNone) close = text.find(']', from);
+    if (close == kNone) close = text.size();
+    ReadList(text.substr(from, close - from), items);
+  }
+  return NextLine(text, close);
+}
+
+// ToQueryString: "-- @name='value'" lines from `at`, then the statement up
+// to the next such line. Returns where the statement begins, or npos.
+std::size_t ReadParameterLines(std::string_view text, std::size_t at, std::vector<Item>& items) {
+  std::size_t statementFrom = kNone;
+  for (; at < text.size(); at = NextLine(text, at)) {
+    const std::string_view line = Trim(text.substr(at, LineEnd(text, at) - at));
+    if (line.empty()) continue;
+    if (line.substr(0, 3) != "-- " || AfterName(line, 3) == kNone) break;
+    items.push_back(ReadItem(line.substr(3)));
+    statementFrom = NextLine(text, at);
+  }
+  return statementFrom;
+}
+
+bool IsParameterLine(std::string_view line) {
+  line = Trim(line);
+  return line.substr(0, 3) == "-- " && AfterName(line, 3) != kNone;
+}
+
+void AddExecution(std::string_view statement, const std::vector<Item>& items, LogExcerpt& excerpt) {
+  LogExecution& e = excerpt.Add(PlaceholderForm::kAtName, QuotedBy::kAnythingButCode);
+  e.statement.assign(StatementIn(statement, true));
   bool allHidden = !items.empty();
   for (const Item& item : items) allHidden = allHidden && item.quoted && item.value == "?";
-  if (allHidden) return LogReading::kValuesHidden;
-
+  if (allHidden) {
+    e.valuesHidden = true;
+    return;
+  }
   for (const Item& item : items) {
     if (!item.quoted) {
-      values.Bind(item.name, item.value);
+      e.values.Bind(item.name, item.value);
     } else if (IsTypeName(item.value)) {
-      values.Declare(item.name);
+      e.values.Declare(item.name);
     } else {
-      values.Bind(item.name, Literal(item.value));
+      e.values.Bind(item.name, Literal(item.value));
     }
   }
-  return LogReading::kRead;
+}
+
+}  // namespace
+
+bool ReadEfCoreLog(std::string_view text, LogExcerpt& excerpt) {
+  std::vector<Item> items;
+  if (std::size_t open = text.find(kListOpening); open != kNone) {
+    // One record per list. With several, a statement ends where the next
+    // record begins, or at the console logger's next header; a lone one
+    // runs to the end of the text.
+    const bool several = text.find(kListOpening, open + kListOpening.size()) != kNone;
+    while (open != kNone) {
+      const std::size_t next = text.find(kListOpening, open + kListOpening.size());
+      const std::size_t recordEnd = next == kNone ? text.size() : RecordStart(text, next);
+      const std::string_view record = text.substr(0, recordEnd);
+      items.clear();
+      const std::size_t from = ReadListRecord(record, open + kListOpening.size(), items);
+      std::size_t end = record.size();
+      for (std::size_t at = from; several && at < end; at = NextLine(record, at)) {
+        if (IsRecordHeader(record.substr(at, LineEnd(record, at) - at))) end = at;
+      }
+      AddExecution(record.substr(std::min(from, end), end - std::min(from, end)), items, excerpt);
+      open = next;
+    }
+    return true;
+  }
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == kNone || text.compare(first, 4, "-- @") != 0) return false;
+  for (std::size_t at = 0; at < text.size();) {
+    items.clear();
+    const std::size_t from = ReadParameterLines(text, at, items);
+    if (from == kNone) return excerpt.Count() > 0;
+    std::size_t end = from;
+    while (end < text.size() && !IsParameterLine(text.substr(end, LineEnd(text, end) - end))) end = NextLine(text, end);
+    AddExecution(text.substr(from, end - from), items, excerpt);
+    at = end;
+  }
+  return true;
 }
 
 }  // namespace morwick

@@ -104,21 +104,20 @@ std::size_t AfterMarker(std::string_view line) {
   return kNone;
 }
 
-std::string StatementOf(std::string_view text) {
-  // With a marker: from it to the next timestamp, binder or marker.
-  for (std::size_t at = 0; at < text.size(); at = NextLine(text, at)) {
-    const std::string_view line = text.substr(at, LineEnd(text, at) - at);
-    const std::size_t from = AfterMarker(line);
-    if (from == kNone) continue;
-    std::size_t end = NextLine(text, at);
-    Binding unused;
-    for (; end < text.size(); end = NextLine(text, end)) {
-      const std::string_view next = text.substr(end, LineEnd(text, end) - end);
-      if (BeginsWithTimestamp(next) || ReadBinder(next, unused) || AfterMarker(next) != kNone) break;
-    }
-    return std::string(Trim(text.substr(at + from, end - at - from)));
+// The statement on the marked line at `at`, which begins `from` into it:
+// up to the next timestamp, binder or marker. Returns where it ends.
+std::size_t MarkedStatementEnd(std::string_view text, std::size_t at) {
+  std::size_t end = NextLine(text, at);
+  Binding unused;
+  for (; end < text.size(); end = NextLine(text, end)) {
+    const std::string_view next = text.substr(end, LineEnd(text, end) - end);
+    if (BeginsWithTimestamp(next) || ReadBinder(next, unused) || AfterMarker(next) != kNone) break;
   }
-  // Without one: every line that holds no binder.
+  return end;
+}
+
+// Without a marker: every line that holds no binder.
+std::string UnmarkedStatement(std::string_view text) {
   std::string statement;
   Binding unused;
   for (std::size_t at = 0; at < text.size();) {
@@ -135,22 +134,64 @@ SqlValueKind KindOf(const Binding& b) {
   return b.value == "null" ? SqlValueKind::kNull : KindOfType(kTypeKinds, b.type, SqlValueKind::kText);
 }
 
+struct Statement {
+  std::string_view text;
+  std::vector<Binding> bindings;
+};
+
+void AddExecution(std::string_view statement, const std::vector<Binding>& bindings, LogExcerpt& excerpt) {
+  LogExecution& e = excerpt.Add(PlaceholderForm::kQuestionMark, QuotedBy::kAnythingButCode);
+  e.statement.assign(statement);
+  if (bindings.empty()) {
+    // Logged without its binders (a later statement's values are not its).
+    e.valuesHidden = HoldsPlaceholderSign(statement, '?');
+    return;
+  }
+  const SqlDialect dialect = DialectOf(statement);
+  e.values.Reset(PlaceholderForm::kQuestionMark, QuotedBy::kAnythingButCode, true);
+  for (const Binding& b : bindings) e.values.Bind(Trim(b.number), SqlLiteral(KindOf(b), b.value, dialect));
+}
+
 }  // namespace
 
-LogReading ReadHibernateLog(std::string_view text, std::string& statement, BoundValues& values) {
-  if (text.find(kBinder) == kNone) return LogReading::kNone;
-  std::vector<Binding> bindings;
-  for (std::size_t at = 0; at < text.size(); at = NextLine(text, at)) {
+bool ReadHibernateLog(std::string_view text, LogExcerpt& excerpt) {
+  if (text.find(kBinder) == kNone) return false;
+  // Each marked statement takes the binders after it; binders before the
+  // first are the first statement's.
+  std::vector<Statement> statements;
+  std::vector<Binding> early;
+  bool anyBinding = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::string_view line = text.substr(at, LineEnd(text, at) - at);
     Binding b;
-    if (ReadBinder(text.substr(at, LineEnd(text, at) - at), b)) bindings.push_back(b);
+    if (ReadBinder(line, b)) {
+      (statements.empty() ? early : statements.back().bindings).push_back(b);
+      anyBinding = true;
+    } else if (const std::size_t from = AfterMarker(line); from != kNone) {
+      const std::size_t end = MarkedStatementEnd(text, at);
+      statements.push_back({StatementIn(text.substr(at + from, end - at - from), false), {}});
+      at = end;
+      continue;
+    }
+    at = NextLine(text, at);
   }
-  if (bindings.empty()) return LogReading::kNone;
+  if (!anyBinding) return false;
 
-  statement = StatementOf(text);
-  const SqlDialect dialect = DialectOf(statement);
-  values.Reset(PlaceholderForm::kQuestionMark, QuotedBy::kAnythingButCode, true);
-  for (const Binding& b : bindings) values.Bind(Trim(b.number), SqlLiteral(KindOf(b), b.value, dialect));
-  return LogReading::kRead;
+  if (statements.empty()) {
+    AddExecution(UnmarkedStatement(text), early, excerpt);
+    return true;
+  }
+  early.insert(early.end(), statements.front().bindings.begin(), statements.front().bindings.end());
+  statements.front().bindings.swap(early);
+  for (std::size_t k = 0; k < statements.size(); ++k) {
+    // show_sql and the SQL logger print one statement twice; the copy
+    // with the binders after it is the one that ran.
+    if (statements[k].bindings.empty() && k + 1 < statements.size() && statements[k + 1].text == statements[k].text) {
+      continue;
+    }
+    AddExecution(statements[k].text, statements[k].bindings, excerpt);
+  }
+  return true;
 }
 
 }  // namespace morwick

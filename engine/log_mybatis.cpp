@@ -1,6 +1,8 @@
 // MyBatis's statement log: "==>  Preparing: SELECT ... WHERE id = ?" and
 // "==> Parameters: 5(Integer), abc(String), null".
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "log_reader.h"
 #include "sql_value.h"
@@ -54,23 +56,9 @@ SqlValueKind KindOf(std::string_view type) {
   return type.empty() ? SqlValueKind::kNull : KindOfType(kTypeKinds, type, SqlValueKind::kText, TypeCase::kExact);
 }
 
-}  // namespace
-
-LogReading ReadMyBatisLog(std::string_view text, std::string& statement, BoundValues& values) {
-  const std::size_t preparing = text.find(kPreparing);
-  if (preparing == kNone) return LogReading::kNone;
-  const std::size_t parameters = text.find(kParameters);
-  if (parameters == kNone) return LogReading::kNone;
-
-  const std::size_t from = preparing + kPreparing.size();
-  statement.assign(Trim(text.substr(from, LineEnd(text, from) - from)));
-
-  const std::size_t listFrom = parameters + kParameters.size();
-  std::string_view list = text.substr(listFrom, LineEnd(text, listFrom) - listFrom);
+// Binds "5(Integer), abc(String), null" by position.
+void ReadValues(std::string_view list, SqlDialect dialect, BoundValues& values) {
   while (!list.empty() && (list.back() == ' ' || list.back() == '\t')) list.remove_suffix(1);
-
-  const SqlDialect dialect = DialectOf(statement);
-  values.Reset(PlaceholderForm::kQuestionMark, QuotedBy::kAnythingButCode, true);
   int number = 0;
   for (std::size_t at = 0; at < list.size();) {
     while (at < list.size() && (list[at] == ' ' || list[at] == '\t')) ++at;
@@ -81,7 +69,60 @@ LogReading ReadMyBatisLog(std::string_view text, std::string& statement, BoundVa
     values.Bind(std::to_string(++number), SqlLiteral(KindOf(type), value, dialect));
     at = end + 1;
   }
-  return LogReading::kRead;
+}
+
+}  // namespace
+
+bool ReadMyBatisLog(std::string_view text, LogExcerpt& excerpt) {
+  if (text.find(kPreparing) == kNone || text.find(kParameters) == kNone) return false;
+
+  // Each Preparing line begins a statement; each Parameters line after it
+  // is one execution of it (a batch prepares once and binds many times).
+  // Values logged before the first statement are the first statement's.
+  struct Line {
+    bool preparing;
+    std::string_view rest;  // the statement, or the list of values
+  };
+  std::vector<Line> lines;
+  for (std::size_t at = 0; at < text.size(); at = NextLine(text, at)) {
+    const std::string_view line = text.substr(at, LineEnd(text, at) - at);
+    const std::size_t preparing = line.find(kPreparing);
+    const std::size_t parameters = line.find(kParameters);
+    if (parameters != kNone && parameters < preparing) lines.push_back({false, line.substr(parameters + kParameters.size())});
+    if (preparing != kNone) lines.push_back({true, Trim(line.substr(preparing + kPreparing.size()))});
+    if (parameters != kNone && preparing != kNone && parameters > preparing) {
+      lines.push_back({false, line.substr(parameters + kParameters.size())});
+    }
+  }
+  const auto firstStatement =
+      std::find_if(lines.begin(), lines.end(), [](const Line& l) { return l.preparing; });
+  if (firstStatement != lines.begin()) std::rotate(lines.begin(), firstStatement, firstStatement + 1);
+
+  std::string_view statement;
+  SqlDialect dialect = SqlDialect::kStandard;
+  bool bound = true;  // the statement has had its values
+  const auto withoutValues = [&] {
+    if (bound) return;
+    LogExecution& e = excerpt.Add(PlaceholderForm::kQuestionMark, QuotedBy::kAnythingButCode);
+    e.statement.assign(statement);
+    e.valuesHidden = HoldsPlaceholderSign(statement, '?');
+  };
+  for (const Line& line : lines) {
+    if (line.preparing) {
+      withoutValues();
+      statement = line.rest;
+      dialect = DialectOf(statement);
+      bound = false;
+      continue;
+    }
+    LogExecution& e = excerpt.Add(PlaceholderForm::kQuestionMark, QuotedBy::kAnythingButCode);
+    e.statement.assign(statement);
+    e.values.Reset(PlaceholderForm::kQuestionMark, QuotedBy::kAnythingButCode, true);
+    ReadValues(line.rest, dialect, e.values);
+    bound = true;
+  }
+  withoutValues();
+  return true;
 }
 
 }  // namespace morwick

@@ -2,6 +2,7 @@
 // "STATEMENT:" or "Query Text:", its values in "parameters: $1 = ..." after
 // DETAIL: or CONTEXT: (or "Query Parameters:"), in either order.
 #include <array>
+#include <vector>
 
 #include "log_reader.h"
 #include "sql_lex.h"
@@ -13,18 +14,6 @@ using namespace logs;
 
 constexpr std::string_view kParameters = "parameters: $1 = ";
 constexpr std::string_view kQueryParameters = "Query Parameters: $1 = ";
-
-// Where the first list of values begins (at its "$1"), or npos.
-std::size_t FindParameterList(std::string_view text) {
-  std::size_t best = kNone;
-  const std::size_t query = text.find(kQueryParameters);
-  if (query != kNone) best = query + kQueryParameters.size() - 5;
-  for (std::size_t at = text.find(kParameters); at != kNone && at < best; at = text.find(kParameters, at + 1)) {
-    const std::string_view before = text.substr(LineBegin(text, at), at - LineBegin(text, at));
-    if (before.find("DETAIL:") != kNone || before.find("CONTEXT:") != kNone) return at + kParameters.size() - 5;
-  }
-  return best;
-}
 
 // $1 = '...', $2 = NULL, ...: the values as written, quotes already doubled.
 void ReadValues(std::string_view text, std::size_t at, BoundValues& values) {
@@ -50,19 +39,32 @@ void ReadValues(std::string_view text, std::size_t at, BoundValues& values) {
   }
 }
 
-// Where the statement begins, just after the first of its markers.
-std::size_t FindStatement(std::string_view text) {
+// Where a statement begins on `line`, just after the first of its markers;
+// npos when none does.
+std::size_t StatementStart(std::string_view line) {
   std::size_t best = kNone;
   for (std::string_view marker : {std::string_view("statement:"), std::string_view("STATEMENT:"),
                                   std::string_view("Query Text:")}) {
-    const std::size_t at = text.find(marker);
+    const std::size_t at = line.find(marker);
     if (at != kNone && (best == kNone || at + marker.size() < best)) best = at + marker.size();
   }
   // execute NAME: where NAME is one run without blanks (<unnamed>, S_1).
-  for (std::size_t at = text.find("execute "); at != kNone && at < best; at = text.find("execute ", at + 1)) {
+  for (std::size_t at = line.find("execute "); at != kNone && at < best; at = line.find("execute ", at + 1)) {
     std::size_t i = at + 8;
-    while (i < text.size() && !IsBlank(text[i]) && text[i] != ':') ++i;
-    if (i > at + 8 && i < text.size() && text[i] == ':') return i + 1;
+    while (i < line.size() && !IsBlank(line[i]) && line[i] != ':') ++i;
+    if (i > at + 8 && i < line.size() && line[i] == ':') return i + 1;
+  }
+  return best;
+}
+
+// Where the list of values on `line` begins (at its "$1"), or npos.
+std::size_t ListStart(std::string_view line) {
+  std::size_t best = kNone;
+  const std::size_t query = line.find(kQueryParameters);
+  if (query != kNone) best = query + kQueryParameters.size() - 5;
+  for (std::size_t at = line.find(kParameters); at != kNone && at < best; at = line.find(kParameters, at + 1)) {
+    const std::string_view before = line.substr(0, at);
+    if (before.find("DETAIL:") != kNone || before.find("CONTEXT:") != kNone) return at + kParameters.size() - 5;
   }
   return best;
 }
@@ -74,21 +76,87 @@ bool EndsStatement(std::string_view line) {
   return false;
 }
 
+// With several statements in a paste, a record of another kind that follows
+// one (the error it raised) ends it as well.
+bool EndsOneOfSeveral(std::string_view line) {
+  for (std::string_view marker : {"ERROR:", "WARNING:", "FATAL:", "PANIC:", "NOTICE:", "HINT:"}) {
+    if (line.find(marker) != kNone) return true;
+  }
+  return StatementStart(line) != kNone;
+}
+
+struct Record {
+  bool statement;
+  std::size_t from;  // in the text
+  std::size_t end;   // the statement's; a list reads to its own end
+};
+
 }  // namespace
 
-LogReading ReadPostgresLog(std::string_view text, std::string& statement, BoundValues& values) {
-  const std::size_t list = FindParameterList(text);
-  if (list == kNone) return LogReading::kNone;
-  const std::size_t from = FindStatement(text);
-  if (from == kNone) return LogReading::kNone;
+bool ReadPostgresLog(std::string_view text, LogExcerpt& excerpt) {
+  // The marks are sought in the whole text first: most texts hold none.
+  if (text.find(kParameters) == kNone && text.find(kQueryParameters) == kNone) return false;
 
-  std::size_t end = NextLine(text, from);
-  while (end < text.size() && !EndsStatement(text.substr(end, LineEnd(text, end) - end))) end = NextLine(text, end);
-  statement.assign(Trim(text.substr(from, end - from)));
+  std::vector<Record> records;
+  std::size_t statements = 0;
+  for (std::size_t at = 0; at < text.size(); at = NextLine(text, at)) {
+    const std::string_view line = text.substr(at, LineEnd(text, at) - at);
+    if (const std::size_t list = ListStart(line); list != kNone) records.push_back({false, at + list, kNone});
+    if (const std::size_t from = StatementStart(line); from != kNone) {
+      records.push_back({true, at + from, kNone});
+      ++statements;
+    }
+  }
+  const std::size_t lists = records.size() - statements;
+  if (statements == 0 || lists == 0) return false;
+  // A list and a statement on one line: the list was found first, but it
+  // stands after the statement's marker.
+  for (std::size_t k = 1; k < records.size(); ++k) {
+    if (records[k].statement && !records[k - 1].statement && records[k].from < records[k - 1].from) {
+      std::swap(records[k], records[k - 1]);
+    }
+  }
 
-  values.Reset(PlaceholderForm::kDollarNumber, QuotedBy::kAnythingButPostgresCode, true);
-  ReadValues(text, list, values);
-  return LogReading::kRead;
+  for (Record& r : records) {
+    if (!r.statement) continue;
+    std::size_t end = NextLine(text, r.from);
+    while (end < text.size()) {
+      const std::string_view line = text.substr(end, LineEnd(text, end) - end);
+      if (EndsStatement(line) || (statements > 1 && EndsOneOfSeveral(line))) break;
+      end = NextLine(text, end);
+    }
+    r.end = end;
+  }
+
+  // A lone statement takes the first list, wherever it stands. With
+  // several, each takes the first list after it, or failing one the last
+  // list before it that no statement took (an error's CONTEXT comes before
+  // its STATEMENT).
+  std::vector<bool> taken(records.size(), false);
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    if (!records[k].statement) continue;
+    std::size_t list = kNone;
+    if (statements == 1) {
+      for (std::size_t j = 0; j < records.size() && list == kNone; ++j) {
+        if (!records[j].statement) list = j;
+      }
+    } else if (k + 1 < records.size() && !records[k + 1].statement) {
+      list = k + 1;
+    } else if (k > 0 && !records[k - 1].statement && !taken[k - 1]) {
+      list = k - 1;
+    }
+    LogExecution& e = excerpt.Add(PlaceholderForm::kDollarNumber, QuotedBy::kAnythingButPostgresCode);
+    e.statement.assign(StatementIn(text.substr(records[k].from, records[k].end - records[k].from), false));
+    if (list == kNone) {
+      // Logged without its values, or needing none (BEGIN, COMMIT).
+      e.valuesHidden = HoldsPlaceholderSign(e.statement, '$', true);
+      continue;
+    }
+    taken[list] = true;
+    e.values.Reset(PlaceholderForm::kDollarNumber, QuotedBy::kAnythingButPostgresCode, true);
+    ReadValues(text, records[list].from, e.values);
+  }
+  return true;
 }
 
 }  // namespace morwick

@@ -1,8 +1,5 @@
 #include "log_reader.h"
 
-#include <algorithm>
-#include <array>
-
 #include "sql_lex.h"
 
 namespace morwick {
@@ -14,6 +11,18 @@ std::string_view Trim(std::string_view text) {
   while (b < e && IsBlank(text[b])) ++b;
   while (e > b && IsBlank(text[e - 1])) --e;
   return text.substr(b, e - b);
+}
+
+std::string_view StatementIn(std::string_view text, bool beginsLine) {
+  const std::string_view body = Trim(text);
+  if (body.empty()) return body;
+  const std::size_t bodyAt = static_cast<std::size_t>(body.data() - text.data());
+  const std::size_t lineAt = LineBegin(text, bodyAt);
+  // A first line of its own begins after a line end, or where the text
+  // does when that is a line's start.
+  const bool ownLine = lineAt > 0 || beginsLine;
+  const std::size_t from = ownLine ? lineAt : bodyAt;
+  return text.substr(from, bodyAt + body.size() - from);
 }
 
 // Plain loops: find_first_of tries each character against the set one by
@@ -35,82 +44,18 @@ std::size_t NextLine(std::string_view text, std::size_t at) {
   return i;
 }
 
-namespace {
-
-constexpr std::array<std::string_view, 4> kMarkers = {"//", "--", "*", "#"};
-
-// The marker that begins the line at `from`, after its blanks; empty when
-// none does.
-std::string_view MarkerOf(std::string_view line) {
-  const std::string_view body = Trim(line);
-  for (std::string_view m : kMarkers) {
-    if (body.substr(0, m.size()) == m) return m;
+bool HoldsPlaceholderSign(std::string_view statement, char sign, bool digitAfter) {
+  lex::CodeScan scan(statement);
+  for (std::size_t at = statement.find(sign); at != kNone; at = statement.find(sign, at + 1)) {
+    if (digitAfter && (at + 1 >= statement.size() || !IsDigit(statement[at + 1]))) continue;
+    if (scan.InCode(at)) return true;
   }
-  return {};
-}
-
-// EF Core's own ToQueryString lines begin with "-- @name=", and are no
-// publisher's comment.
-bool IsEfCoreParameterLine(std::string_view line) {
-  const std::string_view body = Trim(line);
-  if (body.substr(0, 4) != "-- @") return false;
-  const std::size_t i = lex::NameEnd(body, 4);
-  return i > 4 && i < body.size() && body[i] == '=';
-}
-
-}  // namespace
-
-bool StripCommentMarkers(std::string_view text, std::string& out) {
-  // Most texts have no marker on their first line; they are told at once.
-  const std::size_t first = std::min(text.find_first_not_of(" \t\r\n"), text.size());
-  if (MarkerOf(text.substr(first, 2)).empty()) return false;
-
-  std::string_view marker;
-  for (std::size_t at = 0; at < text.size(); at = NextLine(text, at)) {
-    const std::string_view line = text.substr(at, LineEnd(text, at) - at);
-    if (Trim(line).empty()) continue;
-    if (marker.empty()) {
-      if (IsEfCoreParameterLine(line)) return false;
-      marker = MarkerOf(line);
-      if (marker.empty()) return false;
-    } else if (MarkerOf(line) != marker) {
-      return false;
-    }
-  }
-  if (marker.empty()) return false;
-
-  out.clear();
-  out.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = NextLine(text, at);
-    const std::string_view line = text.substr(at, end - at);
-    const std::size_t m = line.find(marker);
-    if (Trim(line).empty() || m == kNone) {
-      out.append(line);
-    } else {
-      out.append(line.substr(m + marker.size()));
-    }
-    at = end;
-  }
-  return true;
+  return false;
 }
 
 }  // namespace logs
 
 namespace {
-
-// A family that reads one statement and its values, as one execution.
-template <LogReading (*Read)(std::string_view, std::string&, BoundValues&)>
-bool OneExecution(std::string_view text, LogExcerpt& excerpt) {
-  LogExecution& execution = excerpt.Add(PlaceholderForm::kAtName, QuotedBy::kOddQuoteCount);
-  const LogReading reading = Read(text, execution.statement, execution.values);
-  if (reading == LogReading::kNone) {
-    excerpt.DropLast();
-    return false;
-  }
-  execution.valuesHidden = reading == LogReading::kValuesHidden;
-  return true;
-}
 
 // Every family, in the order in which they are tried: a family whose marks
 // another family's text may also hold comes after that family.
@@ -118,16 +63,16 @@ bool OneExecution(std::string_view text, LogExcerpt& excerpt) {
 // print the same executions beside; EF6 before EF Core and NHibernate,
 // whose "-- @name" and "@p0 = " forms its own " (Type = " tells apart.
 constexpr auto kFamilies = std::to_array<LogFamilyReader>({
-    OneExecution<ReadPostgresLog>,
+    ReadPostgresLog,
     ReadP6SpyLog,
     ReadLog4jdbcLog,
     ReadJdbcdslogLog,
     ReadPgJdbcLog,
     ReadEf6Log,
-    OneExecution<ReadEfCoreLog>,
-    OneExecution<ReadNHibernateLog>,
-    OneExecution<ReadHibernateLog>,
-    OneExecution<ReadMyBatisLog>,
+    ReadEfCoreLog,
+    ReadNHibernateLog,
+    ReadHibernateLog,
+    ReadMyBatisLog,
     ReadSqlAlchemyLog,
     ReadDjangoLog,
     ReadTypeOrmLog,
@@ -145,8 +90,8 @@ constexpr auto kFamilies = std::to_array<LogFamilyReader>({
 
 bool ReadLogExcerpt(std::string_view text, LogExcerpt& excerpt) {
   excerpt.Clear();
-  std::string stripped;
-  const std::string_view plain = logs::StripCommentMarkers(text, stripped) ? std::string_view(stripped) : text;
+  std::string plainText;
+  const std::string_view plain = logs::TakeOffDecorations(text, plainText) ? std::string_view(plainText) : text;
   for (LogFamilyReader read : kFamilies) {
     if (read(plain, excerpt)) return true;
     excerpt.Clear();

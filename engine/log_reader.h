@@ -14,16 +14,10 @@
 
 namespace morwick {
 
-enum class LogReading : std::uint8_t {
-  kNone,          // no family recognises the text
-  kRead,          // `statement` and the values are read
-  kValuesHidden,  // read, but the log shows no values to put in
-};
-
 inline constexpr std::string_view kValuesHiddenMessage = "The log does not show the parameter values.";
 
-// Tries the families in turn, after taking off comment markers that a
-// publisher put in front of every line; the first that recognises the text
+// Tries the families in turn, after taking off what consoles and publishers
+// put round the log (logs::TakeOffDecorations); the first that recognises the text
 // reads every execution it shows into `excerpt`. False when none does.
 bool ReadLogExcerpt(std::string_view text, LogExcerpt& excerpt);
 
@@ -33,13 +27,12 @@ bool ReadLogExcerpt(std::string_view text, LogExcerpt& excerpt);
 // its placeholder form uses. False leaves `excerpt` as it was.
 using LogFamilyReader = bool (*)(std::string_view text, LogExcerpt& excerpt);
 
-// The families that read one execution, in the order in which they are
-// tried.
-LogReading ReadPostgresLog(std::string_view text, std::string& statement, BoundValues& values);
-LogReading ReadEfCoreLog(std::string_view text, std::string& statement, BoundValues& values);
-LogReading ReadNHibernateLog(std::string_view text, std::string& statement, BoundValues& values);
-LogReading ReadHibernateLog(std::string_view text, std::string& statement, BoundValues& values);
-LogReading ReadMyBatisLog(std::string_view text, std::string& statement, BoundValues& values);
+// The families, in the order in which they are tried.
+bool ReadPostgresLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadEfCoreLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadNHibernateLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadHibernateLog(std::string_view text, LogExcerpt& excerpt);
+bool ReadMyBatisLog(std::string_view text, LogExcerpt& excerpt);
 
 bool ReadSqlAlchemyLog(std::string_view text, LogExcerpt& excerpt);
 bool ReadDjangoLog(std::string_view text, LogExcerpt& excerpt);
@@ -64,6 +57,14 @@ constexpr std::size_t kNone = std::string_view::npos;
 
 // Without blanks (space, TAB, CR, LF) at either end.
 std::string_view Trim(std::string_view text);
+
+// Where a statement stands in `text`, which begins just after the reader's
+// mark (`beginsLine` false) or at the start of a line (true): without
+// blanks after its end, and with the blanks before its first line where
+// that line is its own, as the log indented it; the layout takes off the
+// indentation its lines share. Blanks after a mark on the mark's line and
+// lines holding only blanks before it go.
+std::string_view StatementIn(std::string_view text, bool beginsLine);
 // The offset where the line holding `at` begins, and where it ends (at its
 // CR or LF, or the end of the text).
 std::size_t LineBegin(std::string_view text, std::size_t at);
@@ -71,14 +72,26 @@ std::size_t LineEnd(std::string_view text, std::size_t at);
 // The offset of the next line after the one holding `at`, or the text's end.
 std::size_t NextLine(std::string_view text, std::size_t at);
 
+// Whether `statement` holds `sign` (? or $) in code, outside literals,
+// quoted names and comments; with `digitAfter`, only where a digit follows.
+// An execution logged without values is told by it from one that needs none.
+bool HoldsPlaceholderSign(std::string_view statement, char sign, bool digitAfter = false);
+
 // `value` as an SQL string literal: in single quotes, each quote doubled.
 // The EF Core reader still calls it by this name.
 inline std::string Literal(std::string_view value) { return SqlLiteral(SqlValueKind::kText, value); }
 
-// When every non-blank line begins with the same comment marker (//, --, *
-// or #, blanks before it), `out` receives the text with it taken off, and
-// the result is true.
+// When every non-blank line begins with the same comment marker (//, //"",
+// --, *, # or pytest's "E ", blanks before it; "*" between the lines that
+// open and close a Javadoc comment, which go), `out` receives the text with
+// it taken off, and the result is true.
 bool StripCommentMarkers(std::string_view text, std::string& out);
+
+// Takes off, in turn, colour codes (with their ESC or without it: "[1m"),
+// the indentation of the whole block, docker compose service prefixes
+// ("web_1  | ") and comment markers on every line, and the indentation they
+// leave. True, with `out` holding what is left, when anything came off.
+bool TakeOffDecorations(std::string_view text, std::string& out);
 
 }  // namespace logs
 }  // namespace morwick

@@ -100,9 +100,10 @@ TEST_F(LogRepairTest, NHibernate) {
       {"booleans are true and false after : names", "UPDATE t SET a = :p0, b = :p10;:p0 = False [Type: Boolean (0:0:0)], "
        ":p10 = 5 [Type: Int32 (0:0:0)]",
        "UPDATE t SET a = false, b = 5"},
-      {"only the first command of a batch", "Batch commands:\ncommand 0:DELETE FROM t WHERE id = @p0;@p0 = 1 [Type: Int32 (0)]\n"
+      {"every command of a batch, each with its values",
+       "Batch commands:\ncommand 0:DELETE FROM t WHERE id = @p0;@p0 = 1 [Type: Int32 (0)]\n"
        "command 1:DELETE FROM t WHERE id = @p0;@p0 = 2 [Type: Int32 (0)]",
-       "DELETE\nFROM t\nWHERE id = 1"},
+       "DELETE\nFROM t\nWHERE id = 1;\n\nDELETE\nFROM t\nWHERE id = 2;"},
       {"text types lose the quotes the log put round them; other types go in as logged",
        "NHibernate: SELECT @p0, @p1, @p2, @p3;@p0 = '2020-01-01T00:00:00' [Type: DateTime (0:0:0)], "
        "@p1 = 0x0A0B [Type: Binary (0:0:0)], @p2 = 'a''b' [Type: AnsiString (0:0:0)], @p3 = 1.5 [Type: Decimal (0:0:0)]",
@@ -124,7 +125,7 @@ TEST_F(LogRepairTest, Hibernate) {
        "2024-09-26T18:43:55.142 DEBUG org.hibernate.SQL : \n    select a\n    from t where b = ? and c = ?\n"
        "2024-09-26T18:43:55.142 TRACE binding parameter (2:BIT) <- [false]\n"
        "2024-09-26T18:43:55.142 TRACE binding parameter (1:DOUBLE) <- [2.5]",
-       "select a\n    from t\nwhere b = 2.5 and c = false"},
+       "select a\nfrom t\nwhere b = 2.5 and c = false"},
       {"a logger line with a dash, and a colon in the statement",
        "12:00:01 DEBUG org.hibernate.SQL - select a from t where b = ? and c = 'x:y'\n"
        "12:00:01 TRACE binding parameter [1] as [VARCHAR] - [v]",
@@ -167,7 +168,7 @@ TEST_F(LogRepairTest, PostgreSQL) {
        "SELECT 'it''s'::text, NULL"},
       {"values first, statement over several lines",
        "DETAIL:  parameters: $1 = '5'\nLOG:  execute s1:\n  SELECT a\n  FROM t WHERE id = $1\nLOG:  duration: 1 ms",
-       "SELECT a\n  FROM t\nWHERE id = '5'"},
+       "SELECT a\nFROM t\nWHERE id = '5'"},
       {"an error's context and statement",
        "ERROR:  boom\nCONTEXT:  unnamed portal with parameters: $1 = '1'\nSTATEMENT:  SELECT 1/0, $1, '$1'",
        "SELECT 1/0, '1', '$1'"},

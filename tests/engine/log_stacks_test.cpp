@@ -78,7 +78,7 @@ TEST_F(StackLogTest, Rails) {
        "SELECT '$1', \"$1\"\nFROM t\nWHERE a = 7 /*action='show',id='$2'*/"},
       {"a statement over several lines",
        "  Post Load (0.5ms)  SELECT *\n  FROM posts\n  WHERE id = $1\n  [[\"id\", 3]]",
-       "SELECT *\n  FROM posts\n  WHERE id = 3"},
+       "SELECT *\nFROM posts\nWHERE id = 3"},
       {"a console wrap through a string and through a time is joined as cut",
        // The rows break after "the" and after "Sun, 1".
        ConsoleRows("  SQL (0.3ms)  INSERT INTO t (a, b) VALUES (?, ?)  [[\"a\", \"thebat@man.com\"], "
