@@ -107,8 +107,9 @@ bool IsPlainNumber(std::string_view value) {
 }
 
 // EF6 writes a null as 'null' whatever the type; a byte array as its type
-// name, which shows nothing of it.
-void Bind(const Parameter& p, LogExecution& execution) {
+// name, which shows nothing of it. `prefix` is for text its provider sends
+// as nvarchar; an AnsiString goes as varchar.
+void Bind(const Parameter& p, TextPrefix prefix, LogExecution& execution) {
   const std::string_view key = p.name.starts_with('@') ? p.name.substr(1) : p.name;
   if (p.value == "null" || (!p.quoted && p.value == "NULL")) {
     execution.values.Bind(key, SqlLiteral(SqlValueKind::kNull, p.value));
@@ -122,7 +123,8 @@ void Bind(const Parameter& p, LogExecution& execution) {
   // The bulk extensions leave a null's place empty.
   if (!p.quoted && p.value.empty() && kind != SqlValueKind::kText) kind = SqlValueKind::kNull;
   if (kind == SqlValueKind::kNumber && !IsPlainNumber(p.value)) kind = SqlValueKind::kText;
-  execution.values.Bind(key, SqlLiteral(kind, p.value, SqlDialect::kSqlServer));
+  if (p.type.starts_with("AnsiString")) prefix = TextPrefix::kNone;
+  execution.values.Bind(key, SqlLiteral(kind, p.value, SqlDialect::kSqlServer, prefix));
 }
 
 // One command as it is read: its statement's lines and its parameters.
@@ -137,7 +139,7 @@ class Command {
   }
   void AddParameter(const Parameter& p) {
     Open();
-    Bind(p, *execution_);
+    Bind(p, prefix_, *execution_);
   }
   // The command ran: what it gathered is one execution.
   void Close() {
@@ -147,6 +149,7 @@ class Command {
     }
     execution_ = nullptr;
     from_ = kNone;
+    prefix_ = TextPrefix::kNone;
   }
   bool Empty() const { return from_ == kNone && execution_ == nullptr; }
 
@@ -155,6 +158,8 @@ class Command {
     if (execution_ == nullptr) execution_ = &excerpt_.Add(PlaceholderForm::kAtName, QuotedBy::kAnythingButCode);
     if (from_ != kNone) {
       execution_->statement.assign(Trim(text_.substr(from_, to_ - from_)));
+      // Only a statement that brackets its names is surely SQL Server's.
+      prefix_ = TextPrefixOf(DialectOf(execution_->statement));
       from_ = kNone;
     }
   }
@@ -164,6 +169,7 @@ class Command {
   std::string_view text_;
   std::size_t from_ = kNone;
   std::size_t to_ = kNone;
+  TextPrefix prefix_ = TextPrefix::kNone;
 };
 
 // The marks EF6 writes and no other log: a parameter with its facets, a

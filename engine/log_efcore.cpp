@@ -19,7 +19,12 @@ struct Item {
   std::string_view name;   // without its @
   std::string_view value;  // NULL, or the text between the quotes
   bool quoted = false;
+  bool binary = false;  // "(DbType = Binary)": the value is written as 0x…
+  bool ansi = false;    // "(DbType = AnsiString…)": sent as varchar, never N'…'
 };
+
+constexpr std::string_view kBinaryFacet = "(DbType = Binary)";
+constexpr std::string_view kAnsiFacet = "(DbType = AnsiString";
 
 // @name= at `at`; returns the offset just after the "=", or npos.
 std::size_t AfterName(std::string_view text, std::size_t at) {
@@ -42,6 +47,9 @@ std::string_view WithoutAnnotations(std::string_view value) {
 Item ReadItem(std::string_view item) {
   const std::size_t equals = item.find('=');
   Item out{item.substr(1, equals - 1), WithoutAnnotations(item.substr(equals + 1))};
+  const std::size_t valueEnd = static_cast<std::size_t>(out.value.data() - item.data()) + out.value.size();
+  out.binary = item.find(kBinaryFacet, valueEnd) != kNone;
+  out.ansi = item.find(kAnsiFacet, valueEnd) != kNone;
   // The text runs to the last quote: quotes inside are not doubled.
   if (!out.value.empty() && out.value.front() == '\'') {
     const std::size_t last = out.value.rfind('\'');
@@ -151,6 +159,9 @@ class ListReader {
         if (next == kNone) continue;
         item.value = text_.substr(valueAt + 1, quote - valueAt - 1);
         item.quoted = true;
+        const std::string_view facets = text_.substr(quote + 1, AfterFacets(text_, quote + 1) - quote - 1);
+        item.binary = facets.find(kBinaryFacet) != kNone;
+        item.ansi = facets.find(kAnsiFacet) != kNone;
         valueEnd = quote;
         return true;
       }
@@ -164,6 +175,8 @@ class ListReader {
       if (next == kNone) continue;
       item.value = Trim(text_.substr(valueAt, end - valueAt));
       item.quoted = false;
+      item.binary = false;
+      item.ansi = false;
       valueEnd = end;
       return true;
     }
@@ -249,12 +262,23 @@ bool IsTypeName(std::string_view value) {
                                              value.find('.') != kNone);
 }
 
-// The first line of a record of the console logger: "info: Category[20101]".
+// The first line of a log record: the console logger's "info: Category[20101]",
+// a timestamp, or Serilog's "[10:00:00 INF]", perhaps after a comment marker
+// where the paste put one on some lines only. A statement's lines are
+// indented or begin with SQL, so only the line's start is looked at.
 bool IsRecordHeader(std::string_view line) {
-  for (std::string_view level : {"trce: ", "dbug: ", "info: ", "warn: ", "fail: ", "crit: "}) {
+  for (std::string_view marker : {"//", "--", "#"}) {
+    if (line.starts_with(marker)) {
+      line.remove_prefix(marker.size());
+      while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+      break;
+    }
+  }
+  for (std::string_view level : {"trce:", "dbug:", "info:", "warn:", "fail:", "crit:"}) {
     if (line.starts_with(level)) return true;
   }
-  return false;
+  if (BeginsWithTimestamp(line)) return true;
+  return line.starts_with('[') && BeginsWithTimestamp(line.substr(1)) && line.find(']') != kNone;
 }
 
 // Where the record whose list opens at `opening` begins: the line of the
@@ -303,6 +327,16 @@ bool IsParameterLine(std::string_view line) {
   return line.substr(0, 3) == "-- " && AfterName(line, 3) != kNone;
 }
 
+// EF Core writes a byte array as '0x0102FF': SQL Server's binary literal in
+// quotes.
+bool IsHexBytes(std::string_view value) {
+  if (!value.starts_with("0x")) return false;
+  for (char c : value.substr(2)) {
+    if (!IsDigit(c) && !((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
 void AddExecution(std::string_view statement, const std::vector<Item>& items, LogExcerpt& excerpt) {
   LogExecution& e = excerpt.Add(PlaceholderForm::kAtName, QuotedBy::kAnythingButCode);
   e.statement.assign(StatementIn(statement, true));
@@ -312,26 +346,53 @@ void AddExecution(std::string_view statement, const std::vector<Item>& items, Lo
     e.valuesHidden = true;
     return;
   }
+  const TextPrefix prefix = TextPrefixOf(DialectOf(e.statement));
   for (const Item& item : items) {
     if (!item.quoted) {
       e.values.Bind(item.name, item.value);
     } else if (IsTypeName(item.value)) {
       e.values.Declare(item.name);
+    } else if (item.binary && IsHexBytes(item.value)) {
+      e.values.Bind(item.name, item.value);
     } else {
-      e.values.Bind(item.name, Literal(item.value));
+      e.values.Bind(item.name, SqlLiteral(SqlValueKind::kText, item.value, SqlDialect::kStandard,
+                                          item.ansi ? TextPrefix::kNone : prefix));
     }
   }
+}
+
+// Serilog writes the list as one string, "[Parameters=["@p0='1', @p1='x'"]":
+// `out` receives the text with each such string's content in its place,
+// its \" and \\ unescaped. False when the text holds none.
+bool UnquoteSerilogLists(std::string_view text, std::string& out) {
+  constexpr std::string_view kQuotedOpening = "[Parameters=[\"";
+  std::size_t open = text.find(kQuotedOpening);
+  if (open == kNone) return false;
+  out.clear();
+  std::size_t copied = 0;
+  for (; open != kNone; open = text.find(kQuotedOpening, copied)) {
+    out.append(text.substr(copied, open + kListOpening.size() - copied));
+    std::size_t at = open + kQuotedOpening.size();
+    for (; at < text.size() && text[at] != '"'; ++at) {
+      if (text[at] == '\\' && at + 1 < text.size() && (text[at + 1] == '"' || text[at + 1] == '\\')) ++at;
+      out.push_back(text[at]);
+    }
+    // An unclosed string is read to the text's end, as it stands.
+    copied = at < text.size() ? at + 1 : at;
+  }
+  out.append(text.substr(copied));
+  return true;
 }
 
 }  // namespace
 
 bool ReadEfCoreLog(std::string_view text, LogExcerpt& excerpt) {
+  std::string unquoted;
+  if (UnquoteSerilogLists(text, unquoted)) text = unquoted;
   std::vector<Item> items;
   if (std::size_t open = text.find(kListOpening); open != kNone) {
-    // One record per list. With several, a statement ends where the next
-    // record begins, or at the console logger's next header; a lone one
-    // runs to the end of the text.
-    const bool several = text.find(kListOpening, open + kListOpening.size()) != kNone;
+    // One record per list. A statement ends where the next record begins:
+    // the next list's, or any other record's first line.
     while (open != kNone) {
       const std::size_t next = text.find(kListOpening, open + kListOpening.size());
       const std::size_t recordEnd = next == kNone ? text.size() : RecordStart(text, next);
@@ -339,7 +400,7 @@ bool ReadEfCoreLog(std::string_view text, LogExcerpt& excerpt) {
       items.clear();
       const std::size_t from = ReadListRecord(record, open + kListOpening.size(), items);
       std::size_t end = record.size();
-      for (std::size_t at = from; several && at < end; at = NextLine(record, at)) {
+      for (std::size_t at = from; at < end; at = NextLine(record, at)) {
         if (IsRecordHeader(record.substr(at, LineEnd(record, at) - at))) end = at;
       }
       AddExecution(record.substr(std::min(from, end), end - std::min(from, end)), items, excerpt);

@@ -70,19 +70,6 @@ bool ReadBinder(std::string_view line, Binding& out) {
   return false;
 }
 
-// 2023-04-08T09:31:54 or 15:24:25,475 at the start of a line.
-bool BeginsWithTimestamp(std::string_view line) {
-  const auto digits = [&](std::size_t from, std::size_t n) {
-    if (line.size() < from + n) return false;
-    for (std::size_t i = from; i < from + n; ++i) {
-      if (!IsDigit(line[i])) return false;
-    }
-    return true;
-  };
-  if (digits(0, 4) && line.size() > 10 && line[4] == '-' && digits(5, 2) && line[7] == '-' && digits(8, 2)) return true;
-  return digits(0, 2) && line.size() > 7 && line[2] == ':' && digits(3, 2) && line[5] == ':' && digits(6, 2);
-}
-
 // Where the statement begins on a line with a marker, or npos.
 std::size_t AfterMarker(std::string_view line) {
   for (std::string_view marker : {std::string_view("[Hibernate]"), std::string_view("[org.hibernate.SQL] -")}) {
@@ -155,7 +142,9 @@ void AddExecution(std::string_view statement, const std::vector<Binding>& bindin
 }  // namespace
 
 bool ReadHibernateLog(std::string_view text, LogExcerpt& excerpt) {
-  if (text.find(kBinder) == kNone) return false;
+  // Without binders, only a marker tells the log (show_sql, the SQL logger).
+  const bool anyBinder = text.find(kBinder) != kNone;
+  if (!anyBinder && text.find("ibernate") == kNone) return false;
   // Each marked statement takes the binders after it; binders before the
   // first are the first statement's.
   std::vector<Statement> statements;
@@ -175,7 +164,13 @@ bool ReadHibernateLog(std::string_view text, LogExcerpt& excerpt) {
     }
     at = NextLine(text, at);
   }
-  if (!anyBinding) return false;
+  if (!anyBinding) {
+    // A marked statement logged without binders is read for what it hides;
+    // one that needs no values is read as any other text.
+    bool hidden = false;
+    for (const Statement& st : statements) hidden = hidden || HoldsPlaceholderSign(st.text, '?');
+    if (!hidden) return false;
+  }
 
   if (statements.empty()) {
     AddExecution(UnmarkedStatement(text), early, excerpt);

@@ -74,7 +74,8 @@ void ReadValues(std::string_view list, SqlDialect dialect, BoundValues& values) 
 }  // namespace
 
 bool ReadMyBatisLog(std::string_view text, LogExcerpt& excerpt) {
-  if (text.find(kPreparing) == kNone || text.find(kParameters) == kNone) return false;
+  if (text.find(kPreparing) == kNone) return false;
+  const bool anyParameters = text.find(kParameters) != kNone;
 
   // Each Preparing line begins a statement; each Parameters line after it
   // is one execution of it (a batch prepares once and binds many times).
@@ -97,6 +98,13 @@ bool ReadMyBatisLog(std::string_view text, LogExcerpt& excerpt) {
   const auto firstStatement =
       std::find_if(lines.begin(), lines.end(), [](const Line& l) { return l.preparing; });
   if (firstStatement != lines.begin()) std::rotate(lines.begin(), firstStatement, firstStatement + 1);
+  if (!anyParameters) {
+    // Without a Parameters line the log is read only for what its
+    // statements hide; one that needs no values is read as any other text.
+    bool hidden = false;
+    for (const Line& line : lines) hidden = hidden || HoldsPlaceholderSign(line.rest, '?');
+    if (!hidden) return false;
+  }
 
   std::string_view statement;
   SqlDialect dialect = SqlDialect::kStandard;

@@ -52,26 +52,55 @@ std::size_t AfterCommandMark(std::string_view text, std::size_t at) {
   return i > at + 8 && i < text.size() && text[i] == ':' ? i + 1 : kNone;
 }
 
+// The logger's name as log4net, NLog and Serilog print it at `at`
+// ("NHibernate.SQL - ", "NHibernate.SQL|", "NHibernate.SQL [(null)] - "):
+// the offset after the separator that follows it, or npos.
+std::size_t AfterLoggerName(std::string_view text, std::size_t at) {
+  constexpr std::string_view kLogger = "NHibernate.SQL";
+  if (text.compare(at, kLogger.size(), kLogger) != 0) return kNone;
+  std::size_t i = at + kLogger.size();
+  const auto skipBlanks = [&] {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  };
+  skipBlanks();
+  // log4net's context, "[(null)]", may stand between the name and the separator.
+  if (i < text.size() && text[i] == '[') {
+    const std::size_t close = text.find(']', i);
+    if (close == kNone || close > LineEnd(text, i)) return kNone;
+    i = close + 1;
+    skipBlanks();
+  }
+  return i < text.size() && (text[i] == '-' || text[i] == '|' || text[i] == ':') ? i + 1 : kNone;
+}
+
 // Where each statement in `part` begins, just after its mark: a batch's
-// "command N:" marks when it has any, else the logger's "NHibernate:".
+// "command N:" marks when it has any, else the logger's "NHibernate:" or
+// its name with a logging library's separator after it.
 void FindStatementMarks(std::string_view part, std::vector<std::size_t>& marks) {
   marks.clear();
   for (std::size_t at = part.find("command "); at != kNone; at = part.find("command ", at + 1)) {
     if (const std::size_t after = AfterCommandMark(part, at); after != kNone) marks.push_back(after);
   }
   if (!marks.empty()) return;
-  for (std::size_t at = part.find("NHibernate:"); at != kNone; at = part.find("NHibernate:", at + 1)) {
-    marks.push_back(at + 11);
+  for (std::size_t at = part.find("NHibernate"); at != kNone; at = part.find("NHibernate", at + 1)) {
+    if (part.compare(at, 11, "NHibernate:") == 0) {
+      marks.push_back(at + 11);
+    } else if (const std::size_t after = AfterLoggerName(part, at); after != kNone) {
+      marks.push_back(after);
+    }
   }
 }
 
 // Text is logged in quotes, those inside it not doubled. @ names are SQL
-// Server's, :p0 and ?p0 other databases'.
+// Server's, whose driver sends text as nvarchar but AnsiString as varchar;
+// :p0 and ?p0 other databases'.
 std::string Value(std::string_view name, std::string_view value, std::string_view type) {
   if (value == "NULL") return SqlLiteral(SqlValueKind::kNull, value);
   const SqlValueKind kind = KindOfType(kTypeKinds, type, SqlValueKind::kRaw);
   const SqlDialect dialect = name.starts_with('@') ? SqlDialect::kSqlServer : SqlDialect::kStandard;
-  return SqlLiteral(kind, kind == SqlValueKind::kText ? WithoutQuotes(value) : value, dialect);
+  const bool ansi = type.size() >= 4 && SameIgnoringCase(type.substr(0, 4), "ANSI");
+  return SqlLiteral(kind, kind == SqlValueKind::kText ? WithoutQuotes(value) : value, dialect,
+                    ansi ? TextPrefix::kNone : TextPrefixOf(dialect));
 }
 
 // Binds the values from `at` ("@p0 = 1 [Type: Int32 (0:0:0)], ...");

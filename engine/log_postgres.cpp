@@ -1,5 +1,5 @@
-// The server's own log: a statement after "execute NAME:", "statement:",
-// "STATEMENT:" or "Query Text:", its values in "parameters: $1 = ..." after
+// The server's own log: a statement after "execute NAME:", "bind NAME:"
+// (with its duration), "statement:", "STATEMENT:" or "Query Text:", its values in "parameters: $1 = ..." after
 // DETAIL: or CONTEXT: (or "Query Parameters:"), in either order.
 #include <array>
 #include <vector>
@@ -39,20 +39,41 @@ void ReadValues(std::string_view text, std::size_t at, BoundValues& values) {
   }
 }
 
+// "execute NAME:" at `at`, where NAME is one run without blanks (<unnamed>,
+// S_1): the offset after its colon, or npos.
+std::size_t AfterPortalMark(std::string_view line, std::size_t at, std::size_t word) {
+  std::size_t i = at + word;
+  while (i < line.size() && !IsBlank(line[i]) && line[i] != ':') ++i;
+  return i > at + word && i < line.size() && line[i] == ':' ? i + 1 : kNone;
+}
+
 // Where a statement begins on `line`, just after the first of its markers;
-// npos when none does.
-std::size_t StatementStart(std::string_view line) {
+// npos when none does. `executed` tells whether the marker names a portal
+// the server executed (execute, bind), whose placeholders must have had
+// values.
+std::size_t StatementStart(std::string_view line, bool* executed = nullptr) {
   std::size_t best = kNone;
   for (std::string_view marker : {std::string_view("statement:"), std::string_view("STATEMENT:"),
                                   std::string_view("Query Text:")}) {
     const std::size_t at = line.find(marker);
     if (at != kNone && (best == kNone || at + marker.size() < best)) best = at + marker.size();
   }
-  // execute NAME: where NAME is one run without blanks (<unnamed>, S_1).
+  if (executed != nullptr) *executed = false;
   for (std::size_t at = line.find("execute "); at != kNone && at < best; at = line.find("execute ", at + 1)) {
-    std::size_t i = at + 8;
-    while (i < line.size() && !IsBlank(line[i]) && line[i] != ':') ++i;
-    if (i > at + 8 && i < line.size() && line[i] == ':') return i + 1;
+    if (const std::size_t after = AfterPortalMark(line, at, 8); after != kNone) {
+      if (executed != nullptr) *executed = true;
+      return after;
+    }
+  }
+  // log_min_duration_statement writes the bind of a portal with its
+  // duration, and its values after it as an execute's.
+  const std::size_t duration = line.find("duration: ");
+  if (duration == kNone) return best;
+  for (std::size_t at = line.find("bind ", duration); at != kNone && at < best; at = line.find("bind ", at + 1)) {
+    if (const std::size_t after = AfterPortalMark(line, at, 5); after != kNone) {
+      if (executed != nullptr) *executed = true;
+      return after;
+    }
   }
   return best;
 }
@@ -94,21 +115,30 @@ struct Record {
 }  // namespace
 
 bool ReadPostgresLog(std::string_view text, LogExcerpt& excerpt) {
-  // The marks are sought in the whole text first: most texts hold none.
-  if (text.find(kParameters) == kNone && text.find(kQueryParameters) == kNone) return false;
+  // The marks are sought in the whole text first: most texts hold none. A
+  // log without values is the server's only by its "LOG:" before an
+  // executed portal.
+  const bool anyList = text.find(kParameters) != kNone || text.find(kQueryParameters) != kNone;
+  if (!anyList && text.find("LOG:") == kNone) return false;
 
   std::vector<Record> records;
   std::size_t statements = 0;
+  bool loggedPortal = false;
   for (std::size_t at = 0; at < text.size(); at = NextLine(text, at)) {
     const std::string_view line = text.substr(at, LineEnd(text, at) - at);
-    if (const std::size_t list = ListStart(line); list != kNone) records.push_back({false, at + list, kNone});
-    if (const std::size_t from = StatementStart(line); from != kNone) {
+    if (const std::size_t list = anyList ? ListStart(line) : kNone; list != kNone) {
+      records.push_back({false, at + list, kNone});
+    }
+    bool executed = false;
+    if (const std::size_t from = StatementStart(line, &executed); from != kNone) {
       records.push_back({true, at + from, kNone});
       ++statements;
+      const std::size_t log = line.find("LOG:");
+      loggedPortal = loggedPortal || (executed && log != kNone && log < from);
     }
   }
   const std::size_t lists = records.size() - statements;
-  if (statements == 0 || lists == 0) return false;
+  if (statements == 0 || (lists == 0 && !loggedPortal)) return false;
   // A list and a statement on one line: the list was found first, but it
   // stands after the statement's marker.
   for (std::size_t k = 1; k < records.size(); ++k) {
@@ -126,6 +156,15 @@ bool ReadPostgresLog(std::string_view text, LogExcerpt& excerpt) {
       end = NextLine(text, end);
     }
     r.end = end;
+  }
+  if (lists == 0) {
+    // Only what a statement without its values would hide makes this a log
+    // to read: one that needs none is read as any other text.
+    bool hidden = false;
+    for (const Record& r : records) {
+      hidden = hidden || HoldsPlaceholderSign(StatementIn(text.substr(r.from, r.end - r.from), false), '$', true);
+    }
+    if (!hidden) return false;
   }
 
   // A lone statement takes the first list, wherever it stands. With

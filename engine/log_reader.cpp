@@ -44,6 +44,18 @@ std::size_t NextLine(std::string_view text, std::size_t at) {
   return i;
 }
 
+bool BeginsWithTimestamp(std::string_view line) {
+  const auto digits = [&](std::size_t from, std::size_t n) {
+    if (line.size() < from + n) return false;
+    for (std::size_t i = from; i < from + n; ++i) {
+      if (!IsDigit(line[i])) return false;
+    }
+    return true;
+  };
+  if (digits(0, 4) && line.size() > 10 && line[4] == '-' && digits(5, 2) && line[7] == '-' && digits(8, 2)) return true;
+  return digits(0, 2) && line.size() > 7 && line[2] == ':' && digits(3, 2) && line[5] == ':' && digits(6, 2);
+}
+
 bool HoldsPlaceholderSign(std::string_view statement, char sign, bool digitAfter) {
   lex::CodeScan scan(statement);
   for (std::size_t at = statement.find(sign); at != kNone; at = statement.find(sign, at + 1)) {

@@ -72,6 +72,10 @@ std::size_t LineEnd(std::string_view text, std::size_t at);
 // The offset of the next line after the one holding `at`, or the text's end.
 std::size_t NextLine(std::string_view text, std::size_t at);
 
+// Whether `line` begins with a date (2023-04-08, then anything) or a time
+// of day (15:24:25): the first line of most loggers' records.
+bool BeginsWithTimestamp(std::string_view line);
+
 // Whether `statement` holds `sign` (? or $) in code, outside literals,
 // quoted names and comments; with `digitAfter`, only where a digit follows.
 // An execution logged without values is told by it from one that needs none.

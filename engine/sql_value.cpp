@@ -5,9 +5,17 @@
 namespace morwick {
 namespace {
 
-std::string QuotedText(std::string_view text) {
+bool BeyondAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+std::string QuotedText(std::string_view text, TextPrefix prefix) {
   std::string out;
-  out.reserve(text.size() + 2);
+  out.reserve(text.size() + 3);
+  if (prefix == TextPrefix::kNational && BeyondAscii(text)) out.push_back('N');
   out.push_back('\'');
   for (char c : text) {
     if (c == '\'') out.push_back('\'');
@@ -41,10 +49,10 @@ std::string HexBytes(std::string_view bytes) {
 
 }  // namespace
 
-std::string SqlLiteral(SqlValueKind kind, std::string_view text, SqlDialect dialect) {
+std::string SqlLiteral(SqlValueKind kind, std::string_view text, SqlDialect dialect, TextPrefix prefix) {
   switch (kind) {
     case SqlValueKind::kText:
-      return QuotedText(text);
+      return QuotedText(text, prefix);
     case SqlValueKind::kBoolean:
       return Boolean(text, dialect);
     case SqlValueKind::kNull:
@@ -66,6 +74,10 @@ SqlDialect DialectOf(std::string_view statement) {
     }
   }
   return SqlDialect::kStandard;
+}
+
+TextPrefix TextPrefixOf(SqlDialect dialect) {
+  return dialect == SqlDialect::kSqlServer ? TextPrefix::kNational : TextPrefix::kNone;
 }
 
 std::string_view WithoutQuotes(std::string_view value) {

@@ -26,7 +26,19 @@ enum class SqlDialect : std::uint8_t {
   kSqlServer,  // no boolean literal: booleans 1 and 0
 };
 
-std::string SqlLiteral(SqlValueKind kind, std::string_view text, SqlDialect dialect = SqlDialect::kStandard);
+// How a text value is spelled where the server has two kinds of text.
+enum class TextPrefix : std::uint8_t {
+  kNone,      // '…' always
+  kNational,  // N'…' when a character beyond ASCII is in it, as a provider that sends nvarchar does; else '…'
+};
+
+std::string SqlLiteral(SqlValueKind kind, std::string_view text, SqlDialect dialect = SqlDialect::kStandard,
+                       TextPrefix prefix = TextPrefix::kNone);
+
+// kNational where a statement quotes its names in brackets (DialectOf):
+// the .NET providers of SQL Server send text as nvarchar, so a value beyond
+// ASCII compares as the server's N'…', never as '…' (which it reads as ??).
+TextPrefix TextPrefixOf(SqlDialect dialect);
 
 // SQL Server is the one target that brackets names: a statement with a
 // [bracketed] name is taken to run there.

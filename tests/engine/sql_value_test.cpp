@@ -93,6 +93,33 @@ TEST(SqlLiteralTest, BooleansByDialect) {
   VerifyLiterals(cases);
 }
 
+TEST(SqlLiteralTest, NationalTextOnlyBeyondAscii) {
+  struct Case {
+    const char* name;
+    SqlValueKind kind;
+    std::string text;
+    TextPrefix prefix;
+    std::string literal;
+  };
+  const Case cases[] = {
+      {"beyond ASCII", SqlValueKind::kText, "\xE6\x97\xA5\xE6\x9C\xAC", TextPrefix::kNational, "N'\xE6\x97\xA5\xE6\x9C\xAC'"},
+      {"one accented letter among ASCII, a quote doubled", SqlValueKind::kText, "O'H\xC3\xA9", TextPrefix::kNational,
+       "N'O''H\xC3\xA9'"},
+      {"ASCII keeps no N", SqlValueKind::kText, "abc", TextPrefix::kNational, "'abc'"},
+      {"empty keeps no N", SqlValueKind::kText, "", TextPrefix::kNational, "''"},
+      {"without the option no N", SqlValueKind::kText, "\xC3\xA9", TextPrefix::kNone, "'\xC3\xA9'"},
+      {"a number is no text", SqlValueKind::kNumber, "\xC3\xA9", TextPrefix::kNational, "\xC3\xA9"},
+      {"raw SQL as logged", SqlValueKind::kRaw, "'\xC3\xA9'", TextPrefix::kNational, "'\xC3\xA9'"},
+      {"bytes stay hex", SqlValueKind::kBytes, "\xC3", TextPrefix::kNational, "X'C3'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SqlLiteral(c.kind, c.text, kSqlServer, c.prefix), c.literal);
+  }
+  EXPECT_EQ(TextPrefixOf(kSqlServer), TextPrefix::kNational);
+  EXPECT_EQ(TextPrefixOf(kStandard), TextPrefix::kNone);
+}
+
 TEST(SqlDialectTest, ABracketedNameMeansSqlServer) {
   const std::pair<std::string, SqlDialect> cases[] = {
       {"update [t] set a = ?", kSqlServer},
