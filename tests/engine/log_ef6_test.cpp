@@ -77,6 +77,12 @@ TEST_F(Ef6LogTest, DatabaseLog) {
        "UPDATE [t] SET [a] = @0 WHERE [b] = @1\n-- @0: 'System.Byte[]' (Type = Binary)\n-- @1: '5' (Type = Int32)\n"
        "-- Executing at x",
        "UPDATE [t] SET [a] = @0\nWHERE [b] = 5", true},
+      {"text beyond ASCII gets its N where names are bracketed; ASCII text and AnsiString none",
+       "SELECT [a] FROM [t] WHERE [b] = @0 AND [c] = @1 AND [d] = @2\n-- @0: '\xC3\xA9t\xC3\xA9' (Type = String)\n"
+       "-- @1: 'ete' (Type = String)\n-- @2: '\xC3\xA9' (Type = AnsiString, Size = 10)\n-- Executing at x",
+       "SELECT [a]\nFROM [t]\nWHERE [b] = N'\xC3\xA9t\xC3\xA9' AND [c] = 'ete' AND [d] = '\xC3\xA9'"},
+      {"without a bracketed name no N", "SELECT a FROM t WHERE b = @0\n-- @0: '\xC3\xA9' (Type = String)\n-- Executing at x",
+       "SELECT a\nFROM t\nWHERE b = '\xC3\xA9'"},
   };
   for (const Ef6Case& c : cases) Verify(c);
 }

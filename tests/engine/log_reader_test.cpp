@@ -55,6 +55,47 @@ TEST_F(LogRepairTest, EfCore) {
       {"[names] and /* */ comments hide a placeholder too; a -- comment ends with its line",
        "[Parameters=[@a='1']]\nSELECT [@a], /* @a */ @a -- @a\nFROM t WHERE \"x\"\"@a\" = @a",
        "SELECT [@a], /* @a */ '1' -- @a\nFROM t\nWHERE \"x\"\"@a\" = '1'"},
+      {"text beyond ASCII gets its N where names are bracketed; ASCII text and AnsiString none",
+       "[Parameters=[@a='\xE6\x97\xA5' (Size = 4000), @b='x', @c='\xC3\xA9' (DbType = AnsiString)]]\n"
+       "SELECT [n] FROM [t] WHERE [n] = @a OR [n] = @b OR [n] = @c",
+       "SELECT [n]\nFROM [t]\nWHERE [n] = N'\xE6\x97\xA5' OR [n] = 'x' OR [n] = '\xC3\xA9'"},
+      {"without a bracketed name no N", "[Parameters=[@a='\xC3\xA9']]\nSELECT \"n\" FROM t WHERE n = @a",
+       "SELECT \"n\"\nFROM t\nWHERE n = '\xC3\xA9'"},
+      {"a binary value goes in bare",
+       "[Parameters=[@p0='0x0102FF' (Size = 8000) (DbType = Binary), @p1='0x' (DbType = Binary)]]\nSELECT @p0, @p1",
+       "SELECT 0x0102FF, 0x"},
+      {"ToQueryString's binary value too", "-- @p0='0x0A' (DbType = Binary)\nSELECT @p0", "SELECT 0x0A"},
+      {"a binary value that is no hex stays text; hex without the facet stays text",
+       "[Parameters=[@p0='0x01...' (DbType = Binary), @p1='0x0A']]\nSELECT @p0, @p1", "SELECT '0x01...', '0x0A'"},
+      {"Serilog's quoted list, its quotes and backslashes unescaped",
+       "2023-05-01 10:00:00.123 +00:00 [INF] Executed DbCommand (1ms) [Parameters=[\"@__p_0='10', "
+       "@__q_1='say \\\"hi\\\" \\\\ x'\"], CommandType='\"Text\"', CommandTimeout='30']\n"
+       "SELECT TOP(@__p_0) a FROM t WHERE b = @__q_1",
+       "SELECT TOP('10') a\nFROM t\nWHERE b = 'say \"hi\" \\ x'"},
+      {"Serilog's empty list",
+       "[10:00:00 INF] Executed DbCommand (1ms) [Parameters=[\"\"], CommandType='\"Text\"']\nSELECT a FROM t",
+       "SELECT a\nFROM t"},
+  };
+  for (const LogCase& c : cases) Verify(c);
+}
+
+// A statement ends where the next log record begins, the only one's too.
+TEST_F(LogRepairTest, EfCoreStatementEndsAtTheNextRecord) {
+  const std::string list = "[Parameters=[@p0='5'], CommandType='Text', CommandTimeout='30']\n";
+  const LogCase cases[] = {
+      {"the console logger's next header",
+       "info: X[20101]\n      Executed DbCommand (1ms) " + list + "      SELECT a FROM t WHERE n = @p0\n"
+       "info: Microsoft.Hosting.Lifetime[0]\n      Application started.",
+       "SELECT a\nFROM t\nWHERE n = '5'"},
+      {"other levels", "Executed " + list + "SELECT @p0\ndbug: x\nwarn: y", "SELECT '5'"},
+      {"a timestamp", "Executed " + list + "SELECT @p0\n2023-05-01 10:00:00.124 +00:00 [INF] Done", "SELECT '5'"},
+      {"a time of day", "Executed " + list + "SELECT @p0\n10:00:01 crit: boom", "SELECT '5'"},
+      {"Serilog's header", "Executed " + list + "SELECT @p0\n[10:00:01 WRN] slow", "SELECT '5'"},
+      {"a level after a comment marker", "Executed " + list + "SELECT @p0\n// fail: x", "SELECT '5'"},
+      {"info: inside a line ends nothing",
+       "Executed " + list + "SELECT a FROM t\n  WHERE b = 'info: x' AND n = @p0 -- warn: y",
+       "SELECT a\nFROM t\n  WHERE b = 'info: x' AND n = '5' -- warn: y"},
+      {"an indented level ends nothing", "Executed " + list + "SELECT @p0,\n  info", "SELECT '5',\n  info"},
   };
   for (const LogCase& c : cases) Verify(c);
 }
@@ -108,6 +149,22 @@ TEST_F(LogRepairTest, NHibernate) {
        "NHibernate: SELECT @p0, @p1, @p2, @p3;@p0 = '2020-01-01T00:00:00' [Type: DateTime (0:0:0)], "
        "@p1 = 0x0A0B [Type: Binary (0:0:0)], @p2 = 'a''b' [Type: AnsiString (0:0:0)], @p3 = 1.5 [Type: Decimal (0:0:0)]",
        "SELECT '2020-01-01T00:00:00', 0x0A0B, 'a''''b', 1.5"},
+      {"text beyond ASCII gets its N after @ names; ASCII text and AnsiString none",
+       "NHibernate: SELECT @p0, @p1, @p2;@p0 = '\xC3\xA9' [Type: String (4000:0:0)], @p1 = 'e' [Type: String (0:0:0)], "
+       "@p2 = '\xC3\xA9' [Type: AnsiString (0:0:0)]",
+       "SELECT N'\xC3\xA9', 'e', '\xC3\xA9'"},
+      {":p names are no SQL Server's: no N", "SELECT :p0;:p0 = '\xC3\xA9' [Type: String (0:0:0)]", "SELECT '\xC3\xA9'"},
+      {"log4net: after the logger's name and its dash",
+       "2023-05-01 10:00:00,123 [1] DEBUG NHibernate.SQL - SELECT a FROM t WHERE id = @p0;@p0 = 5 [Type: Int32 (0:0:0)]",
+       "SELECT a\nFROM t\nWHERE id = 5"},
+      {"NLog: after the bar, two statements",
+       "2023-05-01 10:00:00.1230|DEBUG|NHibernate.SQL|SELECT @p0;@p0 = 1 [Type: Int32 (0:0:0)]\n"
+       "2023-05-01 10:00:00.1240|DEBUG|NHibernate.SQL|SELECT @p0;@p0 = 2 [Type: Int32 (0:0:0)]",
+       "SELECT 1;\n\nSELECT 2;"},
+      {"log4net's context before the dash; Serilog's colon",
+       "10:00:00 DEBUG NHibernate.SQL [(null)] - SELECT @p0;@p0 = 1 [Type: Int32 (0:0:0)]\n"
+       "[10:00:00 DBG] NHibernate.SQL: SELECT @p0;@p0 = 2 [Type: Int32 (0:0:0)]",
+       "SELECT 1;\n\nSELECT 2;"},
   };
   for (const LogCase& c : cases) Verify(c);
 }
@@ -172,6 +229,18 @@ TEST_F(LogRepairTest, PostgreSQL) {
       {"an error's context and statement",
        "ERROR:  boom\nCONTEXT:  unnamed portal with parameters: $1 = '1'\nSTATEMENT:  SELECT 1/0, $1, '$1'",
        "SELECT 1/0, '1', '$1'"},
+      {"bind with its duration, read as execute",
+       "2023-05-01 10:00:00.123 UTC [1] LOG:  duration: 0.123 ms  bind <unnamed>: SELECT a FROM t WHERE id = $1\n"
+       "2023-05-01 10:00:00.123 UTC [1] DETAIL:  parameters: $1 = '5'",
+       "SELECT a\nFROM t\nWHERE id = '5'"},
+      {"bind and execute of one portal come out once",
+       "LOG:  duration: 0.1 ms  bind S_1: SELECT $1\nDETAIL:  parameters: $1 = '5'\n"
+       "LOG:  duration: 0.2 ms  execute S_1: SELECT $1\nDETAIL:  parameters: $1 = '5'",
+       "SELECT '5'"},
+      {"a bind without a duration is no statement's mark",
+       "LOG:  execute s: SELECT $1 -- bind x: y\nDETAIL:  parameters: $1 = '5'", "SELECT '5' -- bind x: y"},
+      {"text beyond ASCII gets no N", "LOG:  execute s: SELECT \"n\" = $1\nDETAIL:  parameters: $1 = '\xC3\xA9'",
+       "SELECT \"n\" = '\xC3\xA9'"},
   };
   for (const LogCase& c : cases) Verify(c);
 }
@@ -227,6 +296,46 @@ TEST_F(LogRepairTest, PlaceholdersWithoutValuesAreToldAndStay) {
   }
 }
 
+// A statement logged with placeholders and no list of values at all, in
+// every family that can: said, placeholders kept. Without a placeholder in
+// code, or without the family's mark, the text is not taken as a log.
+TEST_F(LogRepairTest, StatementsLoggedWithoutAnyValues) {
+  struct Case {
+    const char* name;
+    std::string log;
+    std::string result;
+    bool hidden;
+  };
+  const Case cases[] = {
+      {"Hibernate's show_sql", "Hibernate: select a from t where b=? and c>?", "select a\nfrom t\nwhere b=? and c>?", true},
+      {"Hibernate's SQL logger", "2024-01-01 10:00:00 DEBUG org.hibernate.SQL - select a from t where b=?",
+       "select a\nfrom t\nwhere b=?", true},
+      {"MyBatis's Preparing", "==>  Preparing: SELECT a FROM t WHERE b = ?", "SELECT a\nFROM t\nWHERE b = ?", true},
+      {"PostgreSQL's execute", "LOG:  execute <unnamed>: SELECT a FROM t WHERE b = $1", "SELECT a\nFROM t\nWHERE b = $1",
+       true},
+      {"PostgreSQL's bind with its duration", "LOG:  duration: 1 ms  bind S_1: SELECT $1", "SELECT $1", true},
+      {"a ? only in a literal is no placeholder", "Hibernate: select a from t where b='?'",
+       "Hibernate: select a\nfrom t\nwhere b='?'", false},
+      {"a statement needing no values", "==>  Preparing: SELECT a FROM t", "==>  Preparing: SELECT a\nFROM t", false},
+      {"PostgreSQL's execute needing none", "LOG:  execute s: SELECT 1 FROM t", "LOG:  execute s: SELECT 1\nFROM t", false},
+      {"a PostgreSQL statement: is no executed portal", "LOG:  statement: PREPARE p AS SELECT $1 FROM t",
+       "LOG:  statement: PREPARE p AS SELECT $1\nFROM t", false},
+      {"a bare statement with ? is the plain road's", "SELECT a FROM t WHERE b = ?", "SELECT a\nFROM t\nWHERE b = ?",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.messages.clear();
+    EXPECT_EQ(Repair(c.log), c.result);
+    EXPECT_TRUE(host.stops.empty());
+    if (c.hidden) {
+      EXPECT_EQ(outcome.status, RepairStatus::kValuesHidden);
+      EXPECT_EQ(host.messages, std::vector<std::string>{std::string(kValuesHiddenMessage)});
+    } else {
+      EXPECT_NE(outcome.status, RepairStatus::kValuesHidden);
+    }
+  }
+}
 TEST_F(LogRepairTest, HiddenValuesAreSaidAndNothingGoesIn) {
   EXPECT_EQ(Repair("[Parameters=[@p0='?' (DbType = Int32), @p1='?']]\nSELECT a FROM t WHERE b = @p0 AND c = @p1"),
             "SELECT a\nFROM t\nWHERE b = @p0 AND c = @p1");
