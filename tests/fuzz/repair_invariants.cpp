@@ -28,7 +28,9 @@ constexpr std::array<std::string_view, 5> kClauseTokens = {
 // standard output, Doctrine), a Rails duration before its statement, a
 // Knex query object; p6spy's category fields and multi-line header,
 // log4jdbc's loggers and timings, jdbcdslog's calls, the JDBC driver
-// trace's messages and EF6's command lines and facets.
+// trace's messages and EF6's command lines and facets; Hibernate's markers
+// and the server's LOG: before an executed portal, which a statement logged
+// without any values is read by.
 constexpr auto kLogMarkers = std::to_array<std::string_view>({
     "PREPARING:",
     "PARAMETERS:",
@@ -53,6 +55,8 @@ constexpr auto kLogMarkers = std::to_array<std::string_view>({
     "FE=> ",
     "-- EXECUTING ",
     " (TYPE = ",
+    "HIBERNATE",
+    "LOG:",
 });
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
