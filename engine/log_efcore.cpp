@@ -395,7 +395,10 @@ bool ReadEfCoreLog(std::string_view text, LogExcerpt& excerpt) {
     // the next list's, or any other record's first line.
     while (open != kNone) {
       const std::size_t next = text.find(kListOpening, open + kListOpening.size());
-      const std::size_t recordEnd = next == kNone ? text.size() : RecordStart(text, next);
+      // Two lists on one line: the next record cannot begin before this
+      // one's list, so it begins at its own.
+      std::size_t recordEnd = next == kNone ? text.size() : RecordStart(text, next);
+      if (recordEnd <= open) recordEnd = next;
       const std::string_view record = text.substr(0, recordEnd);
       items.clear();
       const std::size_t from = ReadListRecord(record, open + kListOpening.size(), items);
