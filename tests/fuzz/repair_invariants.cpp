@@ -13,6 +13,8 @@ namespace morwick::fuzz {
 namespace {
 
 constexpr std::string_view kNothingToFix = "Nothing to Fix";
+constexpr std::string_view kLogHidesValues = "The log does not show the parameter values.";
+constexpr std::string_view kCaptureHidesValues = "The capture does not show the parameter values.";
 constexpr std::size_t kShortestRepair = 8;
 constexpr std::size_t kLongestDebugLine = kTraceBufferSize - 1;
 
@@ -103,8 +105,14 @@ std::string WithoutBlanks(std::string_view text) {
 
 class CheckingHost : public RepairHost {
  public:
-  void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
-  void Stop(std::string_view text) override { stops.emplace_back(text); }  // Ignore
+  void ShowMessage(std::string_view text) override {
+    messages.emplace_back(text);
+    all.emplace_back(text);
+  }
+  void Stop(std::string_view text) override {  // Ignore
+    stops.emplace_back(text);
+    all.emplace_back(text);
+  }
   bool WantsDebugLines() const override { return true; }
   void DebugOutput(std::string_view line) override {
     if (line.size() > kLongestDebugLine) {
@@ -118,6 +126,7 @@ class CheckingHost : public RepairHost {
   void Reset() {
     messages.clear();
     stops.clear();
+    all.clear();
     debugLines = 0;
     longDebugLine = false;
     unmarkedDebugLine = false;
@@ -125,6 +134,7 @@ class CheckingHost : public RepairHost {
 
   std::vector<std::string> messages;
   std::vector<std::string> stops;
+  std::vector<std::string> all;  // both, in the order given
   int debugLines = 0;
   bool longDebugLine = false;
   bool unmarkedDebugLine = false;
@@ -251,11 +261,16 @@ std::string CheckRepair(std::string_view input) {
   const RepairOutcome& outcome = fresh.outcome;
 
   if (result != fresh.work->ClipOut.Text()) return "the outcome's text is not the text the repair left";
-  // A stop message is given only where a value is missing, and then no
-  // other message is.
+  // A stop message is given only where a value is missing. A repair whose
+  // log or capture also hides values says that too, and is told as hiding
+  // them; no other repair gives a message beside its stop messages.
   const bool missing = outcome.status == RepairStatus::kValueMissing;
-  if (missing != !host.stops.empty() || outcome.messages != (missing ? host.stops : host.messages) ||
-      (missing && !host.messages.empty())) {
+  const bool hidden = outcome.status == RepairStatus::kValuesHidden;
+  const bool saysHidden = std::any_of(host.messages.begin(), host.messages.end(), [](const std::string& m) {
+    return m == kLogHidesValues || m == kCaptureHidesValues;
+  });
+  if (outcome.messages != host.all || (missing && (host.stops.empty() || !host.messages.empty())) ||
+      (!host.stops.empty() && !missing && !hidden) || hidden != saysHidden) {
     return "the outcome does not list the messages the host was given, or its status does not match them";
   }
   if ((outcome.status == RepairStatus::kRepaired) != (host.messages.empty() && host.stops.empty())) {
