@@ -230,36 +230,24 @@ void BM_TypicalNHibernateLog(benchmark::State& state) {
 }
 BENCHMARK(BM_TypicalNHibernateLog);
 
+// Logs of the newer families, of the usual size, each run by name.
+void BM_TypicalLog(benchmark::State& state, const char* log) { RunRepair(state, log); }
+
 // SQLAlchemy's echo: the statement's record, then its parameters'.
-void BM_TypicalSqlAlchemyLog(benchmark::State& state) {
-  RunRepair(state,
-            "2024-05-01 10:00:00,123 INFO sqlalchemy.engine.Engine SELECT a.id, a.name FROM customer a WHERE a.id = "
-            "? AND a.name = ?\n2024-05-01 10:00:00,124 INFO sqlalchemy.engine.Engine [cached since 2.5s ago] (5, "
-            "\"O'Brien\")\n");
-}
-BENCHMARK(BM_TypicalSqlAlchemyLog);
-
-void BM_TypicalRailsLog(benchmark::State& state) {
-  RunRepair(state,
-            "  User Load (0.3ms)  SELECT \"users\".* FROM \"users\" WHERE \"users\".\"id\" = $1 AND "
-            "\"users\".\"name\" = $2 LIMIT $3  [[\"id\", 5], [\"name\", \"O'Brien\"], [\"LIMIT\", 1]]\n");
-}
-BENCHMARK(BM_TypicalRailsLog);
-
-void BM_TypicalTypeOrmLog(benchmark::State& state) {
-  RunRepair(state,
-            "query: SELECT \"a\".\"id\", \"a\".\"name\" FROM \"customer\" \"a\" WHERE \"a\".\"id\" = $1 AND "
-            "\"a\".\"name\" = $2 -- PARAMETERS: [5,\"O'Brien\"]\n");
-}
-BENCHMARK(BM_TypicalTypeOrmLog);
-
-void BM_TypicalP6SpyLog(benchmark::State& state) {
-  RunRepair(state,
-            "1714557600123|3|statement|connection 7|url jdbc:postgresql://localhost/db|SELECT a.id, a.name FROM "
-            "customer a WHERE a.id = ? AND a.name = ?|SELECT a.id, a.name FROM customer a WHERE a.id = 5 AND "
-            "a.name = 'O''Brien'\n");
-}
-BENCHMARK(BM_TypicalP6SpyLog);
+BENCHMARK_CAPTURE(BM_TypicalLog, SqlAlchemy,
+                  "2024-05-01 10:00:00,123 INFO sqlalchemy.engine.Engine SELECT a.id, a.name FROM customer a WHERE "
+                  "a.id = ? AND a.name = ?\n2024-05-01 10:00:00,124 INFO sqlalchemy.engine.Engine [cached since 2.5s "
+                  "ago] (5, \"O'Brien\")\n");
+BENCHMARK_CAPTURE(BM_TypicalLog, Rails,
+                  "  User Load (0.3ms)  SELECT \"users\".* FROM \"users\" WHERE \"users\".\"id\" = $1 AND "
+                  "\"users\".\"name\" = $2 LIMIT $3  [[\"id\", 5], [\"name\", \"O'Brien\"], [\"LIMIT\", 1]]\n");
+BENCHMARK_CAPTURE(BM_TypicalLog, TypeOrm,
+                  "query: SELECT \"a\".\"id\", \"a\".\"name\" FROM \"customer\" \"a\" WHERE \"a\".\"id\" = $1 AND "
+                  "\"a\".\"name\" = $2 -- PARAMETERS: [5,\"O'Brien\"]\n");
+BENCHMARK_CAPTURE(BM_TypicalLog, P6Spy,
+                  "1714557600123|3|statement|connection 7|url jdbc:postgresql://localhost/db|SELECT a.id, a.name "
+                  "FROM customer a WHERE a.id = ? AND a.name = ?|SELECT a.id, a.name FROM customer a WHERE a.id = 5 "
+                  "AND a.name = 'O''Brien'\n");
 
 // A long run of doubled quotes and literal line breaks.
 void BM_QuotesAndBreaks(benchmark::State& state) {
