@@ -139,6 +139,32 @@ std::string PostgresLog(std::size_t size) {
   return log;
 }
 
+// A Rails development log: one line an execution, its values bound after
+// it, each with its own.
+std::string RailsLog(std::size_t size) {
+  std::string log;
+  for (int n = 1; log.size() < size; ++n) {
+    log.append("  User Load (0.").append(std::to_string(n % 9 + 1))
+        .append("ms)  SELECT \"users\".* FROM \"users\" WHERE \"users\".\"id\" = $1 LIMIT $2  [[\"id\", ")
+        .append(std::to_string(n)).append("], [\"LIMIT\", 1]]\n");
+  }
+  return log;
+}
+
+// SQLAlchemy's echo of an executemany: one INSERT record, then every
+// parameter set in one list of tuples, one statement each.
+std::string SqlAlchemyExecutemany(std::size_t size) {
+  std::string log =
+      "2024-05-01 10:00:00,123 INFO sqlalchemy.engine.Engine INSERT INTO orders (id, status, total, note) "
+      "VALUES (?, ?, ?, ?)\n2024-05-01 10:00:00,124 INFO sqlalchemy.engine.Engine [generated in 0.00021s] [";
+  for (int n = 1; log.size() < size; ++n) {
+    if (n != 1) log.append(", ");
+    log.append("(").append(std::to_string(n)).append(", 'shipped', ").append(std::to_string(n % 997))
+        .append(".5, None)");
+  }
+  return log + "]\n";
+}
+
 template <std::string (*Make)(std::size_t)>
 void BM_Repair(benchmark::State& state) {
   RunRepair(state, Make(TargetSize(state)));
@@ -168,6 +194,10 @@ MORWICK_SIZED_BENCHMARK(BM_Repair, MyBatisLog);
 MORWICK_SIZED_BENCHMARK(BM_PlainPass, MyBatisLog);
 MORWICK_SIZED_BENCHMARK(BM_Repair, PostgresLog);
 MORWICK_SIZED_BENCHMARK(BM_PlainPass, PostgresLog);
+MORWICK_SIZED_BENCHMARK(BM_Repair, RailsLog);
+MORWICK_SIZED_BENCHMARK(BM_PlainPass, RailsLog);
+MORWICK_SIZED_BENCHMARK(BM_Repair, SqlAlchemyExecutemany);
+MORWICK_SIZED_BENCHMARK(BM_PlainPass, SqlAlchemyExecutemany);
 
 // Captured calls of the usual size, about 150 bytes: one as the server's
 // own procedure binds it, one of a procedure no reader knows.
@@ -199,6 +229,25 @@ void BM_TypicalNHibernateLog(benchmark::State& state) {
             "(0:0:0)], @p1 = 'O'Brien' [Type: String (4000:0:0)]\n");
 }
 BENCHMARK(BM_TypicalNHibernateLog);
+
+// Logs of the newer families, of the usual size, each run by name.
+void BM_TypicalLog(benchmark::State& state, const char* log) { RunRepair(state, log); }
+
+// SQLAlchemy's echo: the statement's record, then its parameters'.
+BENCHMARK_CAPTURE(BM_TypicalLog, SqlAlchemy,
+                  "2024-05-01 10:00:00,123 INFO sqlalchemy.engine.Engine SELECT a.id, a.name FROM customer a WHERE "
+                  "a.id = ? AND a.name = ?\n2024-05-01 10:00:00,124 INFO sqlalchemy.engine.Engine [cached since 2.5s "
+                  "ago] (5, \"O'Brien\")\n");
+BENCHMARK_CAPTURE(BM_TypicalLog, Rails,
+                  "  User Load (0.3ms)  SELECT \"users\".* FROM \"users\" WHERE \"users\".\"id\" = $1 AND "
+                  "\"users\".\"name\" = $2 LIMIT $3  [[\"id\", 5], [\"name\", \"O'Brien\"], [\"LIMIT\", 1]]\n");
+BENCHMARK_CAPTURE(BM_TypicalLog, TypeOrm,
+                  "query: SELECT \"a\".\"id\", \"a\".\"name\" FROM \"customer\" \"a\" WHERE \"a\".\"id\" = $1 AND "
+                  "\"a\".\"name\" = $2 -- PARAMETERS: [5,\"O'Brien\"]\n");
+BENCHMARK_CAPTURE(BM_TypicalLog, P6Spy,
+                  "1714557600123|3|statement|connection 7|url jdbc:postgresql://localhost/db|SELECT a.id, a.name "
+                  "FROM customer a WHERE a.id = ? AND a.name = ?|SELECT a.id, a.name FROM customer a WHERE a.id = 5 "
+                  "AND a.name = 'O''Brien'\n");
 
 // A long run of doubled quotes and literal line breaks.
 void BM_QuotesAndBreaks(benchmark::State& state) {

@@ -149,18 +149,9 @@ bool HoldsMarks(std::string_view text) {
 bool ReadDoctrineLog(std::string_view text, LogExcerpt& excerpt) {
   if (!HoldsMarks(text)) return false;
   Reader reader(excerpt);
-  std::size_t open = kNone;
-  const auto close = [&](std::size_t end) {
-    if (open != kNone) reader.Record(text.substr(open, end - open));
-    open = kNone;
-  };
-  for (std::size_t at = 0; at < text.size(); at = NextLine(text, at)) {
-    const std::size_t start = RecordStart(text.substr(at, LineEnd(text, at) - at));
-    if (start == kNone) continue;
-    close(at);
-    open = at + start;
-  }
-  close(text.size());
+  ForEachRecord(
+      text, RecordStart, [](std::string_view) { return false; },
+      [&](std::string_view record) { reader.Record(record); });
   return excerpt.Count() > 0;
 }
 

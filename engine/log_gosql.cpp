@@ -106,8 +106,21 @@ std::string Literal(std::string_view element, SqlDialect dialect, std::string& s
   return SqlLiteral(SqlValueKind::kText, element, dialect);
 }
 
+// Whether the line ends as a tail must: "true" or "false" after a blank.
+// Without it no slice on the line can be the arguments, and the slices need
+// not be read: a slice that is never closed is read to the line's end, and
+// a line of such openings would be read once per opening.
+bool EndsLikeTail(std::string_view line) {
+  const std::string_view body = Trim(line);
+  for (std::string_view word : {std::string_view("true"), std::string_view("false")}) {
+    if (body.size() > word.size() && body.ends_with(word) && IsBlank(body[body.size() - word.size() - 1])) return true;
+  }
+  return false;
+}
+
 // Where the arguments of the line begin, or kNone when it holds none.
 std::size_t ArgumentsStart(std::string_view line) {
+  if (!EndsLikeTail(line)) return kNone;
   lex::CodeScan scan(line, lex::kCommonSql & ~lex::kBracketedNames);
   for (std::size_t at = line.find('['); at != kNone; at = line.find('[', at + 1)) {
     std::string_view type;
@@ -125,7 +138,9 @@ std::size_t PrefixEnd(std::string_view text, std::size_t at) {
   const std::size_t lineEnd = LineEnd(text, at);
   while (at < lineEnd && IsBlank(text[at])) ++at;
   if (at >= lineEnd || text[at] != '[') return kNone;
-  const std::size_t close = text.find(']', at);
+  // Within the line: a search past it would find nothing of use, and run
+  // once for each line back to the last record.
+  const std::size_t close = text.substr(0, lineEnd).find(']', at);
   if (close == kNone || close + 1 >= lineEnd || text[close + 1] != ' ') return kNone;
   return close + 2;
 }

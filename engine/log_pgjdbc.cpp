@@ -105,6 +105,26 @@ bool LacksValues(const LogExecution& execution) {
   return false;
 }
 
+// The first `needle` at or after `from`, for a `from` that only moves
+// forward: a search that failed, or found one further on, is not run
+// again, so a paste of records that lack their ends costs one pass over
+// the text, not one per record.
+class ForwardFind {
+ public:
+  ForwardFind(std::string_view text, std::string_view needle) : text_(text), needle_(needle) {}
+  std::size_t From(std::size_t from) {
+    if (!searched_ || (found_ != kNone && found_ < from)) found_ = text_.find(needle_, from);
+    searched_ = true;
+    return found_;
+  }
+
+ private:
+  std::string_view text_;
+  std::string_view needle_;
+  std::size_t found_ = kNone;
+  bool searched_ = false;
+};
+
 }  // namespace
 
 bool ReadPgJdbcLog(std::string_view text, LogExcerpt& excerpt) {
@@ -113,6 +133,8 @@ bool ReadPgJdbcLog(std::string_view text, LogExcerpt& excerpt) {
   // prepared again before each run, a named one once for many.
   std::unordered_map<std::string_view, std::string_view> prepared;
   bool recognised = false;
+  ForwardFind queryEnd(text, kQueryEnd);
+  ForwardFind simpleQueryEnd(text, kSimpleQueryEnd);
   // Each record begins on a line of its own; a statement may span lines.
   for (std::size_t at = text.find("FE=> "); at != kNone; at = text.find("FE=> ", at + 1)) {
     if (text.compare(at, kParse.size(), kParse) == 0) {
@@ -121,7 +143,7 @@ bool ReadPgJdbcLog(std::string_view text, LogExcerpt& excerpt) {
       const std::size_t queryAt = nameAt + name.size();
       if (text.compare(queryAt, kQuery.size(), kQuery) != 0) continue;
       const std::size_t from = queryAt + kQuery.size();
-      const std::size_t end = text.find(kQueryEnd, from);
+      const std::size_t end = queryEnd.From(from);
       if (end == kNone) continue;
       prepared[name] = text.substr(from, end - from);
       recognised = true;
@@ -141,7 +163,7 @@ bool ReadPgJdbcLog(std::string_view text, LogExcerpt& excerpt) {
       execution.valuesHidden = execution.valuesHidden || LacksValues(execution);
     } else if (text.compare(at, kSimpleQuery.size(), kSimpleQuery) == 0) {
       const std::size_t from = at + kSimpleQuery.size();
-      const std::size_t end = text.find(kSimpleQueryEnd, from);
+      const std::size_t end = simpleQueryEnd.From(from);
       if (end == kNone) continue;
       recognised = true;
       excerpt.Add(PlaceholderForm::kDollarNumber, QuotedBy::kAnythingButCode).statement = Trim(text.substr(from, end - from));

@@ -68,7 +68,7 @@ class Reader {
     LogExecution& e = excerpt_.Add(form, QuotedBy::kAnythingButCode);
     e.statement.assign(sql);
     FindPlaceholders(sql, form, placeholders_);
-    if (values != kNone && jsonish::Parse(text_, values, kSyntax, list_) != jsonish::kNone &&
+    if (values != kNone && jsonish::Parse(text_, values, kSyntax, list_, &unclosed_) != jsonish::kNone &&
         list_.kind == jsonish::Kind::kArray) {
       const SqlDialect dialect = DialectOf(sql);
       for (std::size_t k = 0; k < list_.items.size(); ++k) {
@@ -85,6 +85,10 @@ class Reader {
   std::size_t open_ = kNone;  // where the SQL of the record being read begins
   std::vector<Placeholder> placeholders_;
   jsonish::Value list_;
+  // Each Params list is read from the whole text, so that a value a console
+  // broke across lines is joined: one that is never closed is read to the
+  // end once, not once per record after it.
+  jsonish::Unclosed unclosed_;
 };
 
 // The marks that are Prisma's own: a Query line with a Params or Duration

@@ -1,5 +1,6 @@
 #include "log_reader.h"
 
+#include "byte_scan.h"
 #include "sql_lex.h"
 
 namespace morwick {
@@ -25,16 +26,20 @@ std::string_view StatementIn(std::string_view text, bool beginsLine) {
   return text.substr(from, bodyAt + body.size() - from);
 }
 
-// Plain loops: find_first_of tries each character against the set one by
-// one, and these run over every line of every text repaired.
+// Not find_first_of, which tries each character against the set one by
+// one: these run over every line of every text repaired.
 std::size_t LineBegin(std::string_view text, std::size_t at) {
   while (at > 0 && text[at - 1] != '\n' && text[at - 1] != '\r') --at;
   return at;
 }
 
+// Every family looks for line ends over the whole text before it knows
+// the text is its own: the line end is found sixteen bytes at a time.
 std::size_t LineEnd(std::string_view text, std::size_t at) {
-  while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
-  return at;
+  static const ByteSet kLineBreaks{'\n', '\r'};
+  if (at >= text.size()) return at;
+  const std::size_t end = kLineBreaks.FindFirst(text, at, text.size());
+  return end == ByteSet::npos ? text.size() : end;
 }
 
 std::size_t NextLine(std::string_view text, std::size_t at) {

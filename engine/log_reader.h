@@ -76,6 +76,34 @@ std::size_t NextLine(std::string_view text, std::size_t at);
 // of day (15:24:25): the first line of most loggers' records.
 bool BeginsWithTimestamp(std::string_view line);
 
+// Reads a log whose records each open on a line that a mark begins, and
+// run to the next such line, a line that `endsRecord` says ends one, or the
+// text's end: `record` receives each record's text from where
+// `recordStart` (kNone for a line that opens none) says it begins on its
+// first line. Returns how many records opened.
+template <typename Start, typename Ends, typename Record>
+std::size_t ForEachRecord(std::string_view text, Start recordStart, Ends endsRecord, Record record) {
+  std::size_t open = kNone;
+  std::size_t records = 0;
+  const auto close = [&](std::size_t end) {
+    if (open != kNone) record(text.substr(open, end - open));
+    open = kNone;
+  };
+  for (std::size_t at = 0; at < text.size(); at = NextLine(text, at)) {
+    const std::string_view line = text.substr(at, LineEnd(text, at) - at);
+    const std::size_t start = recordStart(line);
+    if (start != kNone) {
+      close(at);
+      open = at + start;
+      ++records;
+    } else if (endsRecord(line)) {
+      close(at);
+    }
+  }
+  close(text.size());
+  return records;
+}
+
 // Whether `statement` holds `sign` (? or $) in code, outside literals,
 // quoted names and comments; with `digitAfter`, only where a digit follows.
 // An execution logged without values is told by it from one that needs none.

@@ -114,19 +114,9 @@ bool ReadSequelizeLog(std::string_view text, LogExcerpt& excerpt) {
   std::vector<Placeholder> placeholders;
   jsonish::Value object;
   std::vector<jsonish::Value> list;
-  std::size_t open = kNone;
-  const auto close = [&](std::size_t end) {
-    if (open != kNone) ReadRecord(text.substr(open, end - open), excerpt, placeholders, object, list);
-    open = kNone;
-  };
-  for (std::size_t at = 0; at < text.size(); at = NextLine(text, at)) {
-    const std::string_view line = text.substr(at, LineEnd(text, at) - at);
-    const std::size_t start = RecordStart(line);
-    if (start == kNone) continue;
-    close(at);
-    open = at + start;
-  }
-  close(text.size());
+  ForEachRecord(
+      text, RecordStart, [](std::string_view) { return false; },
+      [&](std::string_view record) { ReadRecord(record, excerpt, placeholders, object, list); });
   return excerpt.Count() > 0;
 }
 

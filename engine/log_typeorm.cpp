@@ -87,25 +87,9 @@ void ReadRecord(std::string_view record, LogExcerpt& excerpt, std::vector<Placeh
 bool ReadRecords(std::string_view text, LogExcerpt& excerpt, bool nest) {
   std::vector<Placeholder> placeholders;
   jsonish::Value list;
-  std::size_t open = kNone;  // where the SQL of the record being read begins
-  std::size_t records = 0;
-  const auto close = [&](std::size_t end) {
-    if (open == kNone) return;
-    ReadRecord(text.substr(open, end - open), excerpt, placeholders, list);
-    open = kNone;
-  };
-  for (std::size_t at = 0; at < text.size(); at = NextLine(text, at)) {
-    const std::string_view line = text.substr(at, LineEnd(text, at) - at);
-    const std::size_t start = RecordStart(line, nest);
-    if (start != kNone) {
-      close(at);
-      open = at + start;
-      ++records;
-    } else if (IsOtherLine(line)) {
-      close(at);
-    }
-  }
-  close(text.size());
+  const std::size_t records = ForEachRecord(
+      text, [&](std::string_view line) { return RecordStart(line, nest); }, IsOtherLine,
+      [&](std::string_view record) { ReadRecord(record, excerpt, placeholders, list); });
   return records > 0 && excerpt.Count() > 0;
 }
 

@@ -41,7 +41,9 @@ bool Hex4(std::string_view text, std::size_t at, std::uint32_t& code) {
 }
 
 // A JSON string from its opening quote; the offset past the closing one.
-std::size_t EscapedString(std::string_view text, std::size_t quote, std::string& out) {
+// A string that fails on a \u without its four digits sets `badEscape`;
+// any other failure ran to the text's end.
+std::size_t EscapedString(std::string_view text, std::size_t quote, std::string& out, bool& badEscape) {
   out.clear();
   for (std::size_t i = quote + 1; i < text.size(); ++i) {
     const char c = text[i];
@@ -60,7 +62,10 @@ std::size_t EscapedString(std::string_view text, std::size_t quote, std::string&
       case 'f': out.push_back('\f'); break;
       case 'u': {
         std::uint32_t code = 0;
-        if (!Hex4(text, i + 1, code)) return kNone;
+        if (!Hex4(text, i + 1, code)) {
+          badEscape = true;
+          return kNone;
+        }
         i += 4;
         // A surrogate pair is one character; a lone half is no character
         // and stays as the escape was written.
@@ -101,14 +106,30 @@ std::size_t VerbatimString(std::string_view text, std::size_t quote, std::string
   return kNone;
 }
 
-std::size_t String(std::string_view text, std::size_t quote, const Syntax& syntax, std::string& out) {
-  return syntax.strings == Strings::kEscaped ? EscapedString(text, quote, out) : VerbatimString(text, quote, out);
+std::size_t String(std::string_view text, std::size_t quote, const Syntax& syntax, std::string& out,
+                   Unclosed* unclosed) {
+  // A string that ran to the text's end unclosed from an earlier quote
+  // passed this one too, as an escaped quote or (verbatim) one that ends
+  // nothing, and read the rest of the text as this one would: it runs to
+  // the end as well. Not reading it again keeps a paste of values that are
+  // never closed linear.
+  if (unclosed != nullptr && unclosed->from <= quote) {
+    out.clear();
+    return kNone;
+  }
+  bool badEscape = false;
+  const std::size_t end = syntax.strings == Strings::kEscaped ? EscapedString(text, quote, out, badEscape)
+                                                              : VerbatimString(text, quote, out);
+  if (end == kNone && !badEscape && unclosed != nullptr) unclosed->from = quote;
+  return end;
 }
 
-std::size_t Parse(std::string_view text, std::size_t at, const Syntax& syntax, Value& out, int depth);
+std::size_t Parse(std::string_view text, std::size_t at, const Syntax& syntax, Value& out, int depth,
+                  Unclosed* unclosed);
 
 // An array or an object from its opening bracket.
-std::size_t Container(std::string_view text, std::size_t open, const Syntax& syntax, Value& out, int depth) {
+std::size_t Container(std::string_view text, std::size_t open, const Syntax& syntax, Value& out, int depth,
+                      Unclosed* unclosed) {
   if (depth >= kDeepest) return kNone;
   const bool object = text[open] == '{';
   const char close = object ? '}' : ']';
@@ -124,14 +145,14 @@ std::size_t Container(std::string_view text, std::size_t open, const Syntax& syn
     if (object) {
       if (i >= text.size() || text[i] != '"') return kNone;
       out.keys.emplace_back();
-      i = String(text, i, syntax, out.keys.back());
+      i = String(text, i, syntax, out.keys.back(), unclosed);
       if (i == kNone) return kNone;
       i = SkipBlanks(text, i);
       if (i >= text.size() || text[i] != ':') return kNone;
       ++i;
     }
     out.items.emplace_back();
-    i = Parse(text, i, syntax, out.items.back(), depth + 1);
+    i = Parse(text, i, syntax, out.items.back(), depth + 1, unclosed);
     if (i == kNone) return kNone;
     i = SkipBlanks(text, i);
     if (i >= text.size()) return kNone;
@@ -151,15 +172,16 @@ Kind KindOfToken(std::string_view token) {
   return IsNumberText(token) ? Kind::kNumber : Kind::kWord;
 }
 
-std::size_t Parse(std::string_view text, std::size_t at, const Syntax& syntax, Value& out, int depth) {
+std::size_t Parse(std::string_view text, std::size_t at, const Syntax& syntax, Value& out, int depth,
+                  Unclosed* unclosed) {
   const std::size_t i = SkipBlanks(text, at);
   if (i >= text.size()) return kNone;
-  if (text[i] == '[' || text[i] == '{') return Container(text, i, syntax, out, depth);
+  if (text[i] == '[' || text[i] == '{') return Container(text, i, syntax, out, depth, unclosed);
   out.items.clear();
   out.keys.clear();
   if (text[i] == '"') {
     out.kind = Kind::kString;
-    return String(text, i, syntax, out.text);
+    return String(text, i, syntax, out.text, unclosed);
   }
   // A bare token runs to the next comma or closing bracket; a word may hold
   // blanks and colons (a date), a number or a name may not.
@@ -221,8 +243,8 @@ bool IsNumberText(std::string_view text) {
   return i == text.size();
 }
 
-std::size_t Parse(std::string_view text, std::size_t at, const Syntax& syntax, Value& out) {
-  const std::size_t end = Parse(text, at, syntax, out, 0);
+std::size_t Parse(std::string_view text, std::size_t at, const Syntax& syntax, Value& out, Unclosed* unclosed) {
+  const std::size_t end = Parse(text, at, syntax, out, 0, unclosed);
   // What a failed reading left half built (a key without its value) is
   // never seen.
   if (end == kNone) {

@@ -53,7 +53,15 @@ struct Syntax {
 // kNone when no value is there. A line break inside a quoted string is a
 // console's or an author's wrap, and is taken out. After a failure `out`
 // is an empty null.
-std::size_t Parse(std::string_view text, std::size_t at, const Syntax& syntax, Value& out);
+// A reader that parses many values of one text, each from a later offset,
+// keeps one of these across the calls: it notes where a string began that
+// ran to the text's end unclosed, so that a later string is not read to the
+// end again.
+struct Unclosed {
+  std::size_t from = kNone;
+};
+std::size_t Parse(std::string_view text, std::size_t at, const Syntax& syntax, Value& out,
+                  Unclosed* unclosed = nullptr);
 
 // Values separated by commas with no brackets round them, up to `text`'s
 // end; false when anything else stands there.

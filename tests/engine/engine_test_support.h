@@ -1,5 +1,6 @@
-// A host that records what the engine shows and writes, and a fixture that
-// owns one work record, for driving whole repairs or single stages.
+// A host that records what the engine shows and writes, a fixture that
+// owns one work record, for driving whole repairs or single stages, and one
+// for checking log pastes against what they run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/log_reader.h"
 #include "engine/pipeline.h"
 #include "engine/trace.h"
 
@@ -72,6 +74,34 @@ class EngineTest : public ::testing::Test {
   RecordingHost host;
   RepairOutcome outcome;  // the last whole repair's; its text only until the next
   std::unique_ptr<RepairWork> work = std::make_unique<RepairWork>(host);
+};
+
+// A log paste and the statement(s) it runs.
+struct LogCase {
+  const char* name;
+  std::string log;
+  std::string result;
+  bool hidden = false;  // the log does not show some value
+};
+
+class LogTest : public EngineTest {
+ protected:
+  // The paste repairs to its result, with no stop message; one that hides
+  // a value says so, and nothing else, and one that does not says nothing.
+  void Verify(const LogCase& c) {
+    SCOPED_TRACE(c.name);
+    host.stops.clear();
+    host.messages.clear();
+    EXPECT_EQ(Repair(c.log), c.result);
+    EXPECT_TRUE(host.stops.empty());
+    if (c.hidden) {
+      EXPECT_EQ(outcome.status, RepairStatus::kValuesHidden);
+      EXPECT_EQ(host.messages, std::vector<std::string>{std::string(kValuesHiddenMessage)});
+    } else {
+      EXPECT_EQ(outcome.status, RepairStatus::kRepaired);
+      EXPECT_TRUE(host.messages.empty());
+    }
+  }
 };
 
 }  // namespace morwick::test

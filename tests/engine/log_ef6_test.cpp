@@ -10,30 +10,9 @@
 namespace morwick::test {
 namespace {
 
-struct Ef6Case {
-  const char* name;
-  std::string log;
-  std::string result;
-  bool valuesHidden = false;
-};
+using Ef6Case = LogCase;
 
-class Ef6LogTest : public EngineTest {
- protected:
-  void Verify(const Ef6Case& c) {
-    SCOPED_TRACE(c.name);
-    host.stops.clear();
-    host.messages.clear();
-    EXPECT_EQ(Repair(c.log), c.result);
-    EXPECT_TRUE(host.stops.empty());
-    if (c.valuesHidden) {
-      EXPECT_EQ(outcome.status, RepairStatus::kValuesHidden);
-      EXPECT_EQ(host.messages, std::vector<std::string>{std::string(kValuesHiddenMessage)});
-    } else {
-      EXPECT_EQ(outcome.status, RepairStatus::kRepaired);
-      EXPECT_TRUE(host.messages.empty());
-    }
-  }
-};
+class Ef6LogTest : public LogTest {};
 
 TEST_F(Ef6LogTest, DatabaseLog) {
   const Ef6Case cases[] = {

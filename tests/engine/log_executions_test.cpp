@@ -10,23 +10,7 @@
 namespace morwick::test {
 namespace {
 
-struct LogCase {
-  const char* name;
-  std::string log;
-  std::string result;
-};
-
-class LogExecutionsTest : public EngineTest {
- protected:
-  void Verify(const LogCase& c) {
-    SCOPED_TRACE(c.name);
-    host.stops.clear();
-    host.messages.clear();
-    EXPECT_EQ(Repair(c.log), c.result);
-    EXPECT_TRUE(host.stops.empty());
-    EXPECT_TRUE(host.messages.empty());
-  }
-};
+class LogExecutionsTest : public LogTest {};
 
 TEST(DecorationsTest, EachKindComesOffAndSqlStays) {
   const std::pair<std::string, std::string> cases[] = {

@@ -10,33 +10,10 @@
 namespace morwick::test {
 namespace {
 
-struct JdbcCase {
-  const char* name;
-  std::string log;
-  std::string result;
-  bool valuesHidden = false;
-};
-
-class JdbcLogTest : public EngineTest {
- protected:
-  void Verify(const JdbcCase& c) {
-    SCOPED_TRACE(c.name);
-    host.stops.clear();
-    host.messages.clear();
-    EXPECT_EQ(Repair(c.log), c.result);
-    EXPECT_TRUE(host.stops.empty());
-    if (c.valuesHidden) {
-      EXPECT_EQ(outcome.status, RepairStatus::kValuesHidden);
-      EXPECT_EQ(host.messages, std::vector<std::string>{std::string(kValuesHiddenMessage)});
-    } else {
-      EXPECT_EQ(outcome.status, RepairStatus::kRepaired);
-      EXPECT_TRUE(host.messages.empty());
-    }
-  }
-};
+class JdbcLogTest : public LogTest {};
 
 TEST_F(JdbcLogTest, P6Spy) {
-  const JdbcCase cases[] = {
+  const LogCase cases[] = {
       {"the last field, once, beside Hibernate's line; a commit runs nothing",
        "Hibernate: select a from t where b = ?\n"
        "00:22:01:711|0|statement|connection 0|url jdbc:p6spy:h2:mem:x?a=b|select a from t where b = ?|select a from "
@@ -68,11 +45,11 @@ TEST_F(JdbcLogTest, P6Spy) {
       {"the multi-line layout without placeholders, another logger's line after",
        "#1 | took 3ms | statement | connection 4| url u\nselect 1\nselect 1;\nHibernate: select 1", "select 1"},
   };
-  for (const JdbcCase& c : cases) Verify(c);
+  for (const LogCase& c : cases) Verify(c);
 }
 
 TEST_F(JdbcLogTest, Log4jdbc) {
-  const JdbcCase cases[] = {
+  const LogCase cases[] = {
       {"jdbc.sqltiming with its caller, the connection's number and the timing on a line of its own",
        "11:00:37.561 [main] DEBUG jdbc.sqltiming -  org.hibernate.Impl.executeUpdate(Impl.java:197)\n"
        "1. insert into course (title, begin_date) values ('Core Spring', '07/01/2007 00:00:00.000')\n"
@@ -89,11 +66,11 @@ TEST_F(JdbcLogTest, Log4jdbc) {
        "select a\nfrom t\nwhere b = 1"},
       {"the message alone", "1. select 1, '{x}' {executed in 2 msec}", "select 1, '{x}'"},
   };
-  for (const JdbcCase& c : cases) Verify(c);
+  for (const LogCase& c : cases) Verify(c);
 }
 
 TEST_F(JdbcLogTest, Jdbcdslog) {
-  const JdbcCase cases[] = {
+  const LogCase cases[] = {
       {"one value",
        "62627 [http-8080-1] INFO org.jdbcdslog.StatementLogger - java.sql.PreparedStatement.executeQuery select id "
        "from user where username = ? parameters: {'admin'} 12ms.",
@@ -117,11 +94,11 @@ TEST_F(JdbcLogTest, Jdbcdslog) {
       {"no values at all", "java.sql.PreparedStatement.executeQuery select a from t where b = ? 1ms.",
        "select a\nfrom t\nwhere b = ?", true},
   };
-  for (const JdbcCase& c : cases) Verify(c);
+  for (const LogCase& c : cases) Verify(c);
 }
 
 TEST_F(JdbcLogTest, PostgresJdbcTrace) {
-  const JdbcCase cases[] = {
+  const LogCase cases[] = {
       {"the unnamed statement parsed before each run; value forms and type suffixes",
        "11:33:10.721 (1)  FE=> Parse(stmt=null,query=\"insert into prep(a, d) values($1, $2)\",oids={701,0})\n"
        "11:33:10.723 (1)  FE=> Bind(stmt=null,portal=null,$1=<43.0>:B:701,$2=<'1970-1-1 +3:0:0'>:T:0)\n"
@@ -149,7 +126,7 @@ TEST_F(JdbcLogTest, PostgresJdbcTrace) {
        " FE=> Parse(stmt=null,query=\"select $1, $2\",oids={0,0})\n FE=> Bind(stmt=null,portal=null,$1=<5>)",
        "select 5, $2", true},
   };
-  for (const JdbcCase& c : cases) Verify(c);
+  for (const LogCase& c : cases) Verify(c);
 }
 
 // Texts with only some of a family's words are no log of it: they go the

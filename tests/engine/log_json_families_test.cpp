@@ -11,33 +11,10 @@
 namespace morwick::test {
 namespace {
 
-struct FamilyCase {
-  const char* name;
-  std::string log;
-  std::string result;
-  bool hidden = false;  // the log does not show some value
-};
-
-class JsonLogTest : public EngineTest {
- protected:
-  void Verify(const FamilyCase& c) {
-    SCOPED_TRACE(c.name);
-    host.messages.clear();
-    host.stops.clear();
-    EXPECT_EQ(Repair(c.log), c.result);
-    EXPECT_TRUE(host.stops.empty());
-    if (c.hidden) {
-      EXPECT_EQ(outcome.status, RepairStatus::kValuesHidden);
-      EXPECT_EQ(host.messages, std::vector<std::string>{std::string(kValuesHiddenMessage)});
-    } else {
-      EXPECT_EQ(outcome.status, RepairStatus::kRepaired);
-      EXPECT_TRUE(host.messages.empty());
-    }
-  }
-};
+class JsonLogTest : public LogTest {};
 
 TEST_F(JsonLogTest, TypeOrm) {
-  const FamilyCase cases[] = {
+  const LogCase cases[] = {
       {"$N with strings, numbers, null and booleans",
        R"(query: UPDATE t SET a = $1, b = $2, c = $3, d = $4 -- PARAMETERS: ["it's \"x\"",-1.5,null,true])",
        "UPDATE t SET a = 'it''s \"x\"', b = -1.5, c = NULL, d = true"},
@@ -62,11 +39,11 @@ TEST_F(JsonLogTest, TypeOrm) {
       {"a NestJS wrapper's words", "Query: SELECT ? -- Parameters: [\"a\"]", "SELECT 'a'"},
       {"fewer values than placeholders", "query: SELECT $1, $2 -- PARAMETERS: [1]", "SELECT 1, $2", true},
   };
-  for (const FamilyCase& c : cases) Verify(c);
+  for (const LogCase& c : cases) Verify(c);
 }
 
 TEST_F(JsonLogTest, Sequelize) {
-  const FamilyCase cases[] = {
+  const LogCase cases[] = {
       {"a bind object, a wrapper's prefix and the elapsed time",
        R"([Sequelize] Executed (default): INSERT INTO `t` (`a`,`b`) VALUES ($1,$2); {"$1":"x; y","$2":null} [Elapsed time: 15 ms])",
        "INSERT INTO `t` (`a`,`b`) VALUES ('x; y',NULL)"},
@@ -82,11 +59,11 @@ TEST_F(JsonLogTest, Sequelize) {
       {"a multi-statement query whose tail is no value list", "Executing (default): SELECT 1; SELECT 2",
        "SELECT 1; SELECT 2"},
   };
-  for (const FamilyCase& c : cases) Verify(c);
+  for (const LogCase& c : cases) Verify(c);
 }
 
 TEST_F(JsonLogTest, Prisma) {
-  const FamilyCase cases[] = {
+  const LogCase cases[] = {
       {"Query, Params and Duration lines, several executions",
        "Query: SELECT \"public\".\"U\".\"id\" FROM \"public\".\"U\" WHERE \"id\" = $1 LIMIT $2\nParams: [5,-1]\n"
        "Duration: 3ms\nQuery: UPDATE `U` SET `c` = ? WHERE `id` IN (?)\nParams: [\"555-\", 1]\nDuration: 1ms",
@@ -103,12 +80,12 @@ TEST_F(JsonLogTest, Prisma) {
       {"standard output shows no values", "prisma:query SELECT 1\nprisma:query SELECT $1",
        "SELECT 1;\n\nSELECT $1;", true},
   };
-  for (const FamilyCase& c : cases) Verify(c);
+  for (const LogCase& c : cases) Verify(c);
 }
 
 TEST_F(JsonLogTest, Doctrine) {
   const std::string context = R"( {"sql":"SELECT ?","params":{"1":5},"types":{"1":1}} [])";
-  const FamilyCase cases[] = {
+  const LogCase cases[] = {
       {"a value is bare when JSON or its type says it is a number",
        "[2023-03-19T15:57:43+00:00] doctrine.DEBUG: Executing statement: SELECT ?, ?, ?, ?, ? "
        R"((parameters: array{"1":"2","2":19,"3":"default","4":null,"5":"x"}, types: array{"1":1,"2":2,"3":2,"4":0,"5":1}))" +
@@ -125,11 +102,11 @@ TEST_F(JsonLogTest, Doctrine) {
        R"(doctrine.DEBUG: Executing statement: SELECT ?, ? (parameters: array{"1":1}, types: array{"1":1}) [] [])",
        "SELECT 1, ?", true},
   };
-  for (const FamilyCase& c : cases) Verify(c);
+  for (const LogCase& c : cases) Verify(c);
 }
 
 TEST_F(JsonLogTest, Laravel) {
-  const FamilyCase cases[] = {
+  const LogCase cases[] = {
       {"an HTML dump copied as text, two queries",
        "array:2 [\xE2\x96\xBC\n  0 => array:3 [\xE2\x96\xBC\n"
        "    \"query\" => \"select * from `u` where `a` = ? and `b` = ? and `c` = '?' \xE2\x97\x80\"\n"
@@ -153,7 +130,7 @@ TEST_F(JsonLogTest, Laravel) {
       {"the log as JSON", R"([{"query":"select ? from `t`","bindings":["a\/b"],"time":0.5}])",
        "select 'a/b'\nfrom `t`"},
   };
-  for (const FamilyCase& c : cases) Verify(c);
+  for (const LogCase& c : cases) Verify(c);
 }
 
 }  // namespace

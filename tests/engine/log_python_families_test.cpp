@@ -9,33 +9,10 @@
 namespace morwick::test {
 namespace {
 
-struct PythonLogCase {
-  const char* name;
-  std::string log;
-  std::string result;
-  bool hidden = false;  // the log does not show every value
-};
-
-class PythonLogTest : public EngineTest {
- protected:
-  void Verify(const PythonLogCase& c) {
-    SCOPED_TRACE(c.name);
-    host.stops.clear();
-    host.messages.clear();
-    EXPECT_EQ(Repair(c.log), c.result);
-    EXPECT_TRUE(host.stops.empty());
-    if (c.hidden) {
-      EXPECT_EQ(outcome.status, RepairStatus::kValuesHidden);
-      EXPECT_EQ(host.messages, std::vector<std::string>{std::string(kValuesHiddenMessage)});
-    } else {
-      EXPECT_EQ(outcome.status, RepairStatus::kRepaired);
-      EXPECT_TRUE(host.messages.empty());
-    }
-  }
-};
+class PythonLogTest : public LogTest {};
 
 TEST_F(PythonLogTest, SqlAlchemyEcho) {
-  const PythonLogCase cases[] = {
+  const LogCase cases[] = {
       {"1.4 record with a dict and a cast",
        "2026-01-12 22:39:03,664 INFO sqlalchemy.engine.Engine UPDATE t SET a=%(a)s, u=%(u)s::UUID\n"
        "2026-01-12 22:39:03,664 INFO sqlalchemy.engine.Engine [generated in 0.00020s] {'u': "
@@ -85,11 +62,11 @@ TEST_F(PythonLogTest, SqlAlchemyEcho) {
        "(Background on this error at: https://sqlalche.me/e/14/gkpj)",
        "UPDATE t SET a = 'k', b = x[1]"},
   };
-  for (const PythonLogCase& c : cases) Verify(c);
+  for (const LogCase& c : cases) Verify(c);
 }
 
 TEST_F(PythonLogTest, SqlAlchemyValuesNotShown) {
-  const PythonLogCase cases[] = {
+  const LogCase cases[] = {
       {"an SQL record without its parameters",
        "INFO sqlalchemy.engine.Engine UPDATE t SET a = ?\nINFO sqlalchemy.engine.Engine COMMIT", "UPDATE t SET a = ?",
        true},
@@ -115,11 +92,11 @@ TEST_F(PythonLogTest, SqlAlchemyValuesNotShown) {
       {"an exception without parameters", "[SQL: UPDATE t SET a = ?]\n(Background on this error at: x)",
        "UPDATE t SET a = ?", true},
   };
-  for (const PythonLogCase& c : cases) Verify(c);
+  for (const LogCase& c : cases) Verify(c);
 }
 
 TEST_F(PythonLogTest, Django) {
-  const PythonLogCase cases[] = {
+  const LogCase cases[] = {
       {"values already in; args and alias come off",
        "(0.001) UPDATE `t` SET `a` = 'root' LIMIT 21; args=('root',); alias=default",
        "UPDATE `t` SET `a` = 'root' LIMIT 21"},
@@ -147,7 +124,7 @@ TEST_F(PythonLogTest, Django) {
        "(0.001) QUERY = 'UPDATE t SET a = %s WHERE d ? %s' - PARAMS = (2, 'k'); args=(2, 'k')",
        "UPDATE t SET a = 1\nWHERE d ? 'k';\n\nUPDATE t SET a = 2\nWHERE d ? 'k';"},
   };
-  for (const PythonLogCase& c : cases) Verify(c);
+  for (const LogCase& c : cases) Verify(c);
 }
 
 TEST_F(PythonLogTest, DjangoValuesNotShownAndOutOfReach) {

@@ -9,22 +9,7 @@
 namespace morwick::test {
 namespace {
 
-struct LogCase {
-  const char* name;
-  std::string log;
-  std::string result;
-};
-
-class LogRepairTest : public EngineTest {
- protected:
-  void Verify(const LogCase& c) {
-    SCOPED_TRACE(c.name);
-    host.stops.clear();
-    EXPECT_EQ(Repair(c.log), c.result);
-    EXPECT_TRUE(host.stops.empty());
-    EXPECT_TRUE(host.messages.empty());
-  }
-};
+class LogRepairTest : public LogTest {};
 
 TEST_F(LogRepairTest, EfCore) {
   const LogCase cases[] = {

@@ -11,30 +11,9 @@
 namespace morwick::test {
 namespace {
 
-struct StackCase {
-  const char* name;
-  std::string log;
-  std::string result;
-  RepairStatus status = RepairStatus::kRepaired;
-};
+class StackLogTest : public LogTest {};
 
-class StackLogTest : public EngineTest {
- protected:
-  void Verify(const StackCase& c) {
-    SCOPED_TRACE(c.name);
-    host.messages.clear();
-    host.stops.clear();
-    EXPECT_EQ(Repair(c.log), c.result);
-    EXPECT_EQ(outcome.status, c.status);
-    EXPECT_TRUE(host.stops.empty());
-    const std::vector<std::string> said =
-        c.status == RepairStatus::kValuesHidden ? std::vector<std::string>{std::string(kValuesHiddenMessage)}
-                                                : std::vector<std::string>{};
-    EXPECT_EQ(host.messages, said);
-  }
-};
-
-constexpr RepairStatus kHidden = RepairStatus::kValuesHidden;
+constexpr bool kHidden = true;
 
 // `line` as a console `width` wide shows it: cut every `width` characters,
 // the last row padded with blanks.
@@ -49,7 +28,7 @@ std::string ConsoleRows(std::string_view line, std::size_t width) {
 }
 
 TEST_F(StackLogTest, Rails) {
-  const StackCase cases[] = {
+  const LogCase cases[] = {
       {"$N binds: text, numbers, nil, booleans",
        "  User Update (0.6ms)  UPDATE \"users\" SET \"a\" = $1, \"b\" = $2, \"c\" = $3, \"d\" = $4 WHERE \"id\" = $5  "
        "[[\"a\", \"it's\"], [\"b\", nil], [\"c\", true], [\"d\", -1.5e-05], [\"id\", 1]]",
@@ -97,7 +76,7 @@ TEST_F(StackLogTest, Rails) {
       {"fewer binds than placeholders", "  SQL (0.1ms)  SELECT ?, ?  [[\"a\", 1]]", "SELECT 1, ?", kHidden},
       {"no binds where the statement asks for some", "  SQL (0.1ms)  SELECT $1", "SELECT $1", kHidden},
   };
-  for (const StackCase& c : cases) Verify(c);
+  for (const LogCase& c : cases) Verify(c);
 }
 
 TEST_F(StackLogTest, RailsMarksAreItsOwn) {
@@ -112,7 +91,7 @@ TEST_F(StackLogTest, RailsMarksAreItsOwn) {
 }
 
 TEST_F(StackLogTest, Knex) {
-  const StackCase cases[] = {
+  const LogCase cases[] = {
       {"the compact layout",
        "{ method: 'select',\n  options: {},\n  bindings: [ 27, 'it\\'s', true, null, undefined, 12n ],\n"
        "  __knexQueryUid: '3c0d7d66',\n  sql: 'select a from t where b = ? and c = ? and d = ? and e = ? and f = ? and g = ?' }",
@@ -136,7 +115,7 @@ TEST_F(StackLogTest, Knex) {
       {"more placeholders than bindings", "{ sql: 'select ?, ?', bindings: [ 1 ] }", "select 1, ?", kHidden},
       {"bindings undefined", "{ method: 'raw', sql: 'select ?', bindings: undefined }", "select ?", kHidden},
   };
-  for (const StackCase& c : cases) Verify(c);
+  for (const LogCase& c : cases) Verify(c);
 }
 
 TEST_F(StackLogTest, KnexNeedsAQueryObject) {
@@ -160,7 +139,7 @@ TEST_F(StackLogTest, KnexReadsNoDeepNesting) {
 }
 
 TEST_F(StackLogTest, Gorm) {
-  const StackCase cases[] = {
+  const LogCase cases[] = {
       {"v2, two records with their headers",
        "2020/11/12 17:17:28 /app/main_test.go:30\n[1.384ms] [rows:1] INSERT INTO `t` (`n`) VALUES (\"Alice\")\n\n"
        "2020/11/12 17:17:29 /app/main_test.go:33 record not found\n[0.088ms] [rows:0] SELECT * FROM `t` WHERE `n` = 'it''s'",
@@ -179,11 +158,11 @@ TEST_F(StackLogTest, Gorm) {
        "[2017-09-25 15:22:43]  [0.53ms]  INSERT INTO files (data) VALUES ('<binary>')",
        "INSERT INTO files (data) VALUES ('<binary>')", kHidden},
   };
-  for (const StackCase& c : cases) Verify(c);
+  for (const LogCase& c : cases) Verify(c);
 }
 
 TEST_F(StackLogTest, GoSqlLog) {
-  const StackCase cases[] = {
+  const LogCase cases[] = {
       {"every kind of argument",
        "[db:2025-04-11T15:15:39.539+08:00] select ?, ?, ?, ?, ?, ?, ? [7/8]any[123, 3.14, true, nil.(<invalid>), "
        "\"a\\\"b'c\", 97, [3/3]uint8[97, 98, 99]] 965.911\xC2\xB5s false",
@@ -196,7 +175,7 @@ TEST_F(StackLogTest, GoSqlLog) {
        "[db] select a\n  from t where b = ? [1/1]any[5] 1ms false", "select a\n  from t\nwhere b = 5"},
       {"fewer arguments than placeholders", "[db] select ?, ? [1/1]any[1] 1ms false", "select 1, ?", kHidden},
   };
-  for (const StackCase& c : cases) Verify(c);
+  for (const LogCase& c : cases) Verify(c);
 }
 
 TEST(ScriptValuesTest, EscapesRead) {
