@@ -175,10 +175,12 @@ class Command {
 // The marks EF6 writes and no other log: a parameter with its facets, a
 // command's timing, the bulk extensions' opening.
 bool IsEf6Log(std::string_view text) {
-  for (std::size_t at = text.find("-- "); at != kNone; at = text.find("-- ", at + 1)) {
-    if (at != LineBegin(text, at) && !Trim(text.substr(LineBegin(text, at), at - LineBegin(text, at))).empty()) {
-      continue;
-    }
+  // Only a "-- " that begins its line counts, so a line is looked at once,
+  // however many of them a long line holds.
+  for (std::size_t line = 0; line < text.size(); line = NextLine(text, line)) {
+    std::size_t at = line;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    if (text.compare(at, 3, "-- ") != 0) continue;
     Parameter unused;
     if (text.compare(at, kCommand.size(), kCommand) == 0 ||
         StartsWithAny(text.substr(at, 32), std::span(kCommandEnds).first(2)) || ReadParameter(text, at, unused) != kNone) {
