@@ -94,6 +94,8 @@ class Reader {
 // The marks that are Prisma's own: a Query line with a Params or Duration
 // line after it, the stdout logger's name, or jest-prisma's params.
 bool HoldsMarks(std::string_view text) {
+  // A text holding none of the marks anywhere is told at one look.
+  if (text.find(kStdout) == kNone && text.find(kInlineParams) == kNone && text.find(kQuery) == kNone) return false;
   bool query = false;
   for (std::size_t at = 0; at < text.size(); at = NextLine(text, at)) {
     const std::string_view line = text.substr(at, LineEnd(text, at) - at);

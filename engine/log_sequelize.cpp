@@ -111,6 +111,9 @@ void ReadRecord(std::string_view record, LogExcerpt& excerpt, std::vector<Placeh
 }  // namespace
 
 bool ReadSequelizeLog(std::string_view text, LogExcerpt& excerpt) {
+  // Every record has "): " after its connection; a text without one is
+  // told at one look, before any line is read.
+  if (text.find("): ") == kNone) return false;
   std::vector<Placeholder> placeholders;
   jsonish::Value object;
   std::vector<jsonish::Value> list;

@@ -447,9 +447,13 @@ void DropDeclarationList(RepairWork& work) {
 }
 
 bool DecodeXmlEscapes(std::string_view text, std::string& out) {
-  // Raw angle brackets say the text is not escaped: a value of XML inside a
-  // call keeps its &lt; as data.
-  if (text.find_first_of("<>") != std::string_view::npos) return false;
+  // Most texts hold no & at all, and are told at one look. Raw angle
+  // brackets say the text is not escaped: a value of XML inside a call
+  // keeps its &lt; as data.
+  if (text.find('&') == std::string_view::npos || text.find('<') != std::string_view::npos ||
+      text.find('>') != std::string_view::npos) {
+    return false;
+  }
   std::size_t kept = 0;  // what lies before this is in `out` already
   bool any = false;
   for (std::size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
