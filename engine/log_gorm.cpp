@@ -92,6 +92,9 @@ void DropCopiedBackslashes(std::string& statement) {
 }  // namespace
 
 bool ReadGormLog(std::string_view text, LogExcerpt& excerpt) {
+  // Both versions print the duration as [1.384ms]: a text without one is
+  // told at one look, before any line is read.
+  if (text.find("ms]") == kNone) return false;
   const std::size_t before = excerpt.Count();
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t lineEnd = LineEnd(text, at);

@@ -161,6 +161,9 @@ std::size_t StatementBegin(std::string_view text, std::size_t first, std::size_t
 }  // namespace
 
 bool ReadGoSqlLog(std::string_view text, LogExcerpt& excerpt) {
+  // The arguments stand in brackets: a text without one is told at one
+  // look, before any line is read.
+  if (text.find('[') == kNone) return false;
   const std::size_t before = excerpt.Count();
   std::size_t from = 0;  // where the next statement may begin
   std::string scratch;

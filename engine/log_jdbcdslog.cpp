@@ -2,6 +2,7 @@
 // <SQL with ?> parameters: {'admin', 5} 12ms.", the values in order, each
 // written as SQL; jdbcdslog-exp prints the statement with its values
 // already in, "<SQL>; 12 ms.".
+#include <algorithm>
 #include <array>
 
 #include "log_reader.h"
@@ -125,6 +126,11 @@ void AddRecord(std::string_view record, LogExcerpt& excerpt) {
 }  // namespace
 
 bool ReadJdbcdslogLog(std::string_view text, LogExcerpt& excerpt) {
+  // Every record names the interface called: a text naming none is told at
+  // one look, before any line is read.
+  if (std::none_of(kInterfaces.begin(), kInterfaces.end(), [&](std::string_view i) { return text.find(i) != kNone; })) {
+    return false;
+  }
   bool recognised = false;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t after = AfterCall(text.substr(at, LineEnd(text, at) - at));

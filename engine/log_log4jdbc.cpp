@@ -3,6 +3,7 @@
 // " {executed in 6 msec}"; at debug level (and in log4jdbc-log4j2) the
 // caller comes first and the statement goes on the next line after its
 // connection's number, "1. ".
+#include <algorithm>
 #include <array>
 
 #include "log_reader.h"
@@ -119,6 +120,12 @@ void AddStatement(std::string_view statement, LogExcerpt& excerpt) {
 }  // namespace
 
 bool ReadLog4jdbcLog(std::string_view text, LogExcerpt& excerpt) {
+  // A record needs a logger's name or a timing: a text with neither is
+  // told at one look, before any line is read.
+  if (text.find("jdbc.sql") == kNone &&
+      std::none_of(kTimings.begin(), kTimings.end(), [&](std::string_view t) { return text.find(t) != kNone; })) {
+    return false;
+  }
   // Records begin at a statement logger's line; without one (the author
   // kept the message alone) the text is one record when a timing ends it.
   bool recognised = false;

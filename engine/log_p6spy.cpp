@@ -202,6 +202,9 @@ void ReadMultiLine(std::string_view body, LogExcerpt& excerpt) {
 }  // namespace
 
 bool ReadP6SpyLog(std::string_view text, LogExcerpt& excerpt) {
+  // Both layouts part their fields with |: a text without one is told at
+  // one look, before any line is read.
+  if (text.find('|') == kNone) return false;
   bool recognised = false;
   for (std::size_t at = 0; at < text.size();) {
     const std::string_view line = text.substr(at, LineEnd(text, at) - at);

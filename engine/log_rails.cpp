@@ -224,6 +224,9 @@ void ReadQuery(std::string_view query, LogExcerpt& excerpt) {
 }  // namespace
 
 bool ReadRailsLog(std::string_view text, LogExcerpt& excerpt) {
+  // Every query line carries its duration: a text without one is told at
+  // one look, before any line is read.
+  if (text.find(kMillis) == kNone) return false;
   const std::size_t before = excerpt.Count();
   std::string joined;
   for (std::size_t at = 0; at < text.size();) {
