@@ -293,7 +293,9 @@ std::string CheckRepair(std::string_view input) {
   if (!tooShort) {
     if (std::string fault = FindLooseBlanks(result); !fault.empty()) return fault;
   }
-  if (OnlyBreaksGoIn(input)) {
+  // A text too short to repair comes back exactly as it came, checked
+  // above; the blanks at its ends stay with it.
+  if (!tooShort && OnlyBreaksGoIn(input)) {
     if (std::string fault = CompareWithBreaksIn(input, result); !fault.empty()) return fault;
   }
   if (OnlyBlanksChange(input)) {
