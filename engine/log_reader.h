@@ -109,10 +109,6 @@ std::size_t ForEachRecord(std::string_view text, Start recordStart, Ends endsRec
 // An execution logged without values is told by it from one that needs none.
 bool HoldsPlaceholderSign(std::string_view statement, char sign, bool digitAfter = false);
 
-// `value` as an SQL string literal: in single quotes, each quote doubled.
-// The EF Core reader still calls it by this name.
-inline std::string Literal(std::string_view value) { return SqlLiteral(SqlValueKind::kText, value); }
-
 // When every non-blank line begins with the same comment marker (//, //"",
 // --, *, # or pytest's "E ", blanks before it; "*" between the lines that
 // open and close a Javadoc comment, which go), `out` receives the text with
