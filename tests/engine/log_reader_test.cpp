@@ -285,13 +285,7 @@ TEST_F(LogRepairTest, PlaceholdersWithoutValuesAreToldAndStay) {
 // every family that can: said, placeholders kept. Without a placeholder in
 // code, or without the family's mark, the text is not taken as a log.
 TEST_F(LogRepairTest, StatementsLoggedWithoutAnyValues) {
-  struct Case {
-    const char* name;
-    std::string log;
-    std::string result;
-    bool hidden;
-  };
-  const Case cases[] = {
+  const LogCase cases[] = {
       {"Hibernate's show_sql", "Hibernate: select a from t where b=? and c>?", "select a\nfrom t\nwhere b=? and c>?", true},
       {"Hibernate's SQL logger", "2024-01-01 10:00:00 DEBUG org.hibernate.SQL - select a from t where b=?",
        "select a\nfrom t\nwhere b=?", true},
@@ -308,18 +302,7 @@ TEST_F(LogRepairTest, StatementsLoggedWithoutAnyValues) {
       {"a bare statement with ? is the plain road's", "SELECT a FROM t WHERE b = ?", "SELECT a\nFROM t\nWHERE b = ?",
        false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    host.messages.clear();
-    EXPECT_EQ(Repair(c.log), c.result);
-    EXPECT_TRUE(host.stops.empty());
-    if (c.hidden) {
-      EXPECT_EQ(outcome.status, RepairStatus::kValuesHidden);
-      EXPECT_EQ(host.messages, std::vector<std::string>{std::string(kValuesHiddenMessage)});
-    } else {
-      EXPECT_NE(outcome.status, RepairStatus::kValuesHidden);
-    }
-  }
+  for (const LogCase& c : cases) Verify(c);
 }
 TEST_F(LogRepairTest, HiddenValuesAreSaidAndNothingGoesIn) {
   EXPECT_EQ(Repair("[Parameters=[@p0='?' (DbType = Int32), @p1='?']]\nSELECT a FROM t WHERE b = @p0 AND c = @p1"),
