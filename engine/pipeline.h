@@ -16,7 +16,7 @@ enum class RepairStatus : std::uint8_t {
   kRepaired,      // the statement was repaired and every value it asked for went in
   kNothingToFix,  // the text was too short to be a call: it comes back as it was
   kValueMissing,  // a placeholder had no value: its stop message was answered Ignore
-  kValuesHidden,  // the log or the capture does not show the values: none went in
+  kValuesHidden,  // the log or the capture does not show some values: those it shows went in
 };
 
 // What a repair answers.
